@@ -1,0 +1,98 @@
+// Start-up, the main menu and the loop that moves between screens.
+
+#include "dialogue/console.h"
+#include "dialogue/screens.h"
+#include "goods/files.h"
+#include "goods/gbk.h"
+
+namespace dialogue {
+namespace {
+
+constexpr const char* menu_lines[] = {
+    "\n\n\n\n\n",
+    "                   欢迎使用商品订购系统 \n"_gbk,
+    "              ********************************",
+    "                     * 1. 浏览商品   *"_gbk,
+    "                     * 2. 按名称查找 *"_gbk,
+    "                     * 3. 按型号查找 *"_gbk,
+    "                     * 0. 退出系统   *"_gbk,
+    "              ********************************\n\n",
+    "\n\n\n\n",
+};
+
+Screen end_of_flow(Flow& flow) {
+  if (flow.origin == Origin::browse) return Screen::finished;
+  return any_key(Screen::main_menu);
+}
+
+Screen show(Screen screen, Flow& flow) {
+  switch (screen) {
+    case Screen::main_menu: return select(flow);
+    case Screen::browse: return liulan(flow);
+    case Screen::name_search: return namefind(flow);
+    case Screen::model_search: return typefind(flow);
+    case Screen::number_entry: return shurubianhaodinggou(flow);
+    case Screen::quantity_entry: return shuruquantity(flow);
+    case Screen::address_entry: return shurudizhi(flow);
+    case Screen::recording: return xieruwenjian(flow);
+    case Screen::continue_question: return jixudgou(flow);
+    case Screen::order_list: return xianshidinggouxinxi(flow);
+    case Screen::confirmation: return querendinggou(flow);
+    case Screen::end_of_flow: return end_of_flow(flow);
+    case Screen::end_of_input: console::print("\n"); return Screen::finished;
+    case Screen::finished: break;
+  }
+  return Screen::finished;
+}
+
+}  // namespace
+
+bool start_up() {
+  const goods::CatalogueWrite written = goods::write_catalogue();
+  if (!written.opened) {
+    console::print_line("cannot open file");
+    return false;
+  }
+  for (int i = 0; i < written.short_records; ++i) console::print_line("file write error");
+  return true;
+}
+
+void run() {
+  Flow flow{Origin::browse, Screen::order_list};
+  for (Screen screen = Screen::main_menu; screen != Screen::finished;) screen = show(screen, flow);
+}
+
+Screen esc_or_other(Screen on_esc, Screen on_other) {
+  const int key = console::read_key();
+  if (key == console::key_end) return Screen::end_of_input;
+  console::print("\n");
+  return key == console::key_esc ? on_esc : on_other;
+}
+
+Screen any_key(Screen next) {
+  return console::read_key() == console::key_end ? Screen::end_of_input : next;
+}
+
+void Mainmenu() {
+  for (const char* line : menu_lines) console::print_line(line);
+  console::print(" 请选择 0~3:"_gbk);
+}
+
+Screen select(Flow&) {
+  Mainmenu();
+  for (;;) {
+    switch (console::read_key()) {
+      case '1': return Screen::browse;
+      case '2': return Screen::name_search;
+      case '3': return Screen::model_search;
+      case '0':
+        console::print_line(
+            "\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n"_gbk);
+        return Screen::finished;
+      case console::key_end: return Screen::end_of_input;
+      default: break;  // every other key is ignored
+    }
+  }
+}
+
+}  // namespace dialogue

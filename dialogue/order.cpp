@@ -1,0 +1,90 @@
+// Order entry: goods number, quantity and address of the line in slot j.
+
+#include "dialogue/console.h"
+#include "dialogue/screens.h"
+#include "goods/files.h"
+#include "goods/gbk.h"
+#include "goods/state.h"
+
+namespace dialogue {
+namespace {
+
+using goods::ac;
+using goods::dgs;
+using goods::j;
+using goods::pro;
+using goods::userpro;
+
+constexpr std::size_t address_bound = 255;
+
+// Loads slots from the scan until one holds `num`; prints its row. -1 if none does.
+int find_goods(goods::Scan& scan, std::int32_t num) {
+  for (int slot = 0; slot < goods::goods_count; ++slot) {
+    goods::load_next(scan, pro[slot]);
+    if (pro[slot].num == num) {
+      print_row(pro[slot]);
+      return slot;
+    }
+  }
+  return -1;
+}
+
+Screen back_to_menu(const char* why) {
+  console::print_line(why);
+  console::print(" 按任意键返回…… "_gbk);
+  return any_key(Screen::main_menu);
+}
+
+}  // namespace
+
+Screen shurubianhaodinggou(Flow&) {
+  if (j == goods::order_capacity) {
+    return back_to_menu("\n 订购单已满，不能再订购！系统将自动返回 \n"_gbk);
+  }
+  // One scan for all attempts: from the second on, numbers meet what memory holds.
+  goods::Scan scan = goods::begin_scan();
+  int found = -1;
+  while (found < 0) {
+    console::print("\n 请输入您想订购商品的编号 :"_gbk);
+    const console::Item item = console::read_number(userpro[j].num);
+    if (item == console::Item::end) break;
+    if (item == console::Item::taken) found = find_goods(scan, userpro[j].num);
+  }
+  goods::end_scan(scan);
+  if (found < 0) return Screen::end_of_input;
+  dgs = found;
+  ac = goods::units_left(pro[dgs]);
+  if (pro[dgs].ordered >= pro[dgs].stock) {
+    return back_to_menu("\n 该商品已售完！系统将自动返回 \n"_gbk);
+  }
+  return Screen::quantity_entry;
+}
+
+Screen shuruquantity(Flow&) {
+  for (;;) {
+    console::print_format(" 还剩 %d件，请输入您的订购数量 :"_gbk, ac);
+    std::int32_t& quantity = userpro[j].quantity;
+    const console::Item item = console::read_number(quantity);
+    if (item == console::Item::end) return Screen::end_of_input;
+    if (item == console::Item::not_a_number) continue;
+    if (quantity >= 0 && quantity <= goods::units_left(pro[dgs])) return Screen::address_entry;
+    console::print_line("\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… "_gbk);
+    const Screen next = esc_or_other(Screen::number_entry, Screen::quantity_entry);
+    if (next != Screen::quantity_entry) return next;
+  }
+}
+
+// The address is shown and confirmed but kept nowhere: an order line has no address.
+Screen shurudizhi(Flow&) {
+  for (;;) {
+    console::print_line(" 请输入您的邮寄地址 :"_gbk);
+    char address[address_bound + 1];
+    if (!console::read_word(address)) return Screen::end_of_input;
+    console::print_format(" 您的地址是 :%s\n\n"_gbk, address);
+    console::print(" 确认请按任意键，重输请按 ESC"_gbk);
+    const Screen next = esc_or_other(Screen::address_entry, Screen::recording);
+    if (next != Screen::address_entry) return next;
+  }
+}
+
+}  // namespace dialogue

@@ -1,0 +1,92 @@
+// Recording an order line, the continue question, the order list and its confirmation.
+
+#include "dialogue/console.h"
+#include "dialogue/screens.h"
+#include "goods/files.h"
+#include "goods/gbk.h"
+#include "goods/state.h"
+
+namespace dialogue {
+namespace {
+
+using goods::dgs;
+using goods::j;
+using goods::pro;
+using goods::userpro;
+
+constexpr const char* cannot_open = " 不能打开文件 !"_gbk;
+constexpr const char* write_error = " 写入文件错误 "_gbk;
+
+void complete_line(goods::userproduct& line, const goods::product& goods) {
+  line.num = goods.num;
+  goods::copy_text(line.name, goods.name);
+  goods::copy_text(line.origin, goods.origin);
+  line.price = goods.price;
+  goods::copy_text(line.type, goods.type);
+}
+
+void rewrite_catalogue() {
+  const goods::CatalogueWrite written = goods::write_catalogue();
+  if (!written.opened) console::print_line(cannot_open);
+  for (int i = 0; i < written.short_records; ++i) console::print(write_error);
+}
+
+bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
+
+}  // namespace
+
+// Books the line only once the order file is open, so that the user is told of success only
+// for a line that is really recorded.
+Screen xieruwenjian(Flow& flow) {
+  flow.after_no = Screen::order_list;
+  goods::userproduct& line = userpro[j];
+  complete_line(line, pro[dgs]);
+  const goods::OrderFile file = goods::open_order_file();
+  if (file.fd < 0) {
+    console::print_line(cannot_open);
+    return Screen::continue_question;
+  }
+  console::print_line("\n\n 您已成功订购！谢谢使用！ \n"_gbk);
+  if (!goods::write_order_line(file, line)) console::print(write_error);
+  pro[dgs].ordered += line.quantity;
+  ++j;
+  rewrite_catalogue();
+  return Screen::continue_question;
+}
+
+Screen jixudgou(Flow& flow) {
+  console::print_line(" 继续订购吗 ?(Y/N)"_gbk);
+  for (;;) {
+    const int key = console::read_key();
+    if (key == console::key_end) return Screen::end_of_input;
+    if (is_key(key, 'Y')) return Screen::number_entry;
+    if (is_key(key, 'N')) return flow.after_no;
+  }
+}
+
+Screen xianshidinggouxinxi(Flow&) {
+  console::print_line(
+      " \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量"_gbk);
+  for (int i = 0; i < j; ++i) {
+    const goods::userproduct& line = userpro[i];
+    console::print_format("%4d %-10.24s %-12.24s%9.2f %-5.24s %5d\n", line.num, line.name,
+                          line.type, static_cast<double>(line.price), line.origin, line.quantity);
+  }
+  return Screen::confirmation;
+}
+
+Screen querendinggou(Flow& flow) {
+  console::print_line("\n 确认订购 ?(Y/N)"_gbk);
+  const int key = console::read_key();
+  if (key == console::key_end) return Screen::end_of_input;
+  if (is_key(key, 'N')) {
+    flow.after_no = Screen::confirmation;
+    return Screen::continue_question;
+  }
+  if (is_key(key, 'Y')) {
+    console::print_line(" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !"_gbk);
+  }
+  return Screen::end_of_flow;
+}
+
+}  // namespace dialogue

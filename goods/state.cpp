@@ -1,0 +1,25 @@
+#include "goods/state.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace goods {
+
+product pro[goods_count] = {
+    builtin_catalogue[0], builtin_catalogue[1], builtin_catalogue[2], builtin_catalogue[3],
+    builtin_catalogue[4], builtin_catalogue[5], builtin_catalogue[6], builtin_catalogue[7],
+    builtin_catalogue[8], builtin_catalogue[9],
+};
+userproduct userpro[order_capacity];
+std::int32_t j;
+std::int32_t dgs;
+std::int32_t ac;
+
+std::int32_t units_left(const product& goods) {
+  const std::int64_t left = std::int64_t{goods.stock} - goods.ordered;
+  if (left > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (left < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(left);
+}
+
+}  // namespace goods
