@@ -1,1 +1,240 @@
+#include "tests/harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace harness {
+namespace {
+
+constexpr int limit_ms = 10000;
+
+[[noreturn]] void fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// In the child: becomes the program, in `dir`, with a small fixed environment.
+[[noreturn]] void exec_program(const std::string& dir, const char* locale) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  const std::string lc_all = std::string("LC_ALL=") + locale;
+  char* const argv[] = {const_cast<char*>(DINGGOU_PROGRAM), nullptr};
+  char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TERM=xterm"),
+                        const_cast<char*>(lc_all.c_str()), nullptr};
+  ::execve(DINGGOU_PROGRAM, argv, envp);
+  ::_exit(127);
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, limit_ms);
+      continue;
+    }
+    if (n < 0) fail("write to the program");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+WorkDir::WorkDir() {
+  char name[] = "/tmp/dinggou-test-XXXXXX";
+  if (::mkdtemp(name) == nullptr) fail("mkdtemp");
+  path_ = name;
+}
+
+WorkDir::~WorkDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool WorkDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
+}
+
+std::string WorkDir::read(std::string_view name) const {
+  std::ifstream file(path(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WorkDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Running::~Running() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (out_fd_ >= 0) ::close(out_fd_);
+}
+
+bool Running::read_some(int timeout_ms) {
+  pollfd p{out_fd_, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return true;
+  char buffer[4096];
+  const ssize_t n = ::read(out_fd_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;  // EOF, or EIO once a terminal's last user is gone
+  output_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool Running::wait_for(std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  for (;;) {
+    const std::size_t at = output_.find(text, seen_);
+    if (at != std::string::npos) {
+      seen_ = at + text.size();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+  }
+}
+
+Outcome Running::wait_exit() {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    read_some(10);  // a program blocked on a full output pipe would never end
+  }
+  pid_ = -1;
+  // What is left is already written: take it until there is no more right now.
+  for (pollfd p{out_fd_, POLLIN, 0}; ::poll(&p, 1, 50) > 0 && read_some(0);) {
+  }
+  Outcome outcome{};
+  outcome.output = output_;
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return outcome;
+}
+
+PipeRun::PipeRun(const WorkDir& dir) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("pipe");
+  pid_ = ::fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    exec_program(dir.path(), "C");
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  in_fd_ = in[1];
+  out_fd_ = out[0];
+  ::fcntl(in_fd_, F_SETFL, O_NONBLOCK);
+  ::signal(SIGPIPE, SIG_IGN);  // the program may end before it has read everything
+}
+
+PipeRun::~PipeRun() {
+  if (in_fd_ >= 0) ::close(in_fd_);
+}
+
+void PipeRun::send(std::string_view bytes) {
+  // Keep reading the output meanwhile, so that neither side waits for the other.
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(in_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!read_some(10)) return;
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;  // the program has ended
+    }
+  }
+}
+
+Outcome PipeRun::finish() {
+  ::close(in_fd_);
+  in_fd_ = -1;
+  return wait_exit();
+}
+
+Outcome run_script(const WorkDir& dir, std::string_view script) {
+  PipeRun run(dir);
+  run.send(script);
+  return run.finish();
+}
+
+PtyRun::PtyRun(const WorkDir& dir, const char* locale) {
+  int master = -1;
+  if (::openpty(&master, &slave_fd_, nullptr, nullptr, nullptr) != 0) fail("openpty");
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
+  pid_ = ::fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    ::setsid();
+    ::ioctl(slave_fd_, TIOCSCTTY, 0);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_fd_, fd);
+    exec_program(dir.path(), locale);
+  }
+  out_fd_ = master;
+}
+
+PtyRun::~PtyRun() {
+  if (slave_fd_ >= 0) ::close(slave_fd_);
+}
+
+void PtyRun::send(std::string_view bytes) { write_all(out_fd_, bytes); }
+
+termios PtyRun::settings() const {
+  termios t{};
+  ::tcgetattr(slave_fd_, &t);
+  return t;
+}
+
+bool PtyRun::wait_for_key_mode(bool key_mode) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const termios t = settings();
+    if (((t.c_lflag & (ICANON | ECHO)) == 0) == key_mode) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+Outcome PtyRun::finish() { return wait_exit(); }
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string on_terminal(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+}  // namespace harness

@@ -1,0 +1,155 @@
+#pragma once
+// What the program must show and store, written out from its texts and record layouts. These
+// are the tests' own copies: a test compares the program against them, never against itself.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "goods/gbk.h"
+
+namespace expected {
+
+inline const std::string menu =
+    "\n\n\n\n\n\n"
+    "                   欢迎使用商品订购系统 \n\n"
+    "              ********************************\n"
+    "                     * 1. 浏览商品   *\n"
+    "                     * 2. 按名称查找 *\n"
+    "                     * 3. 按型号查找 *\n"
+    "                     * 0. 退出系统   *\n"
+    "              ********************************\n\n\n"
+    "\n\n\n\n\n"
+    " 请选择 0~3:"_gbk;
+
+inline const std::string farewell =
+    "\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n\n"_gbk;
+
+// The product rows of the built-in catalogue, slot 0 first.
+inline const std::string rows[10] = {
+    "   1 钢笔       aa             2000.00 上海    300    0\n\n"_gbk,
+    "   2 字典       bb             1500.00 上海    200    0\n\n"_gbk,
+    "   3 笔记本     cc             4000.00 广州    100    0\n\n"_gbk,
+    "   4 书签       dd              500.00 重庆    500    0\n\n"_gbk,
+    "   5 铅笔       ee              200.00 浙江    600    0\n\n"_gbk,
+    "   6 橡皮擦     ff              600.00 陕西    300    0\n\n"_gbk,
+    "   7 胶水       gg             1000.00 浙江    300    0\n\n"_gbk,
+    "   8 订书机     hh              400.00 北京    100    0\n\n"_gbk,
+    "   9 签字笔     ii              900.00 上海    800    0\n\n"_gbk,
+    "  10 书包       jj             1000.00 长沙    300    0\n\n"_gbk,
+};
+
+inline const std::string proceed = " 进入选购请按任意键，取消请按 ESC:"_gbk;
+
+inline std::string browse() {
+  std::string text = "\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n"_gbk;
+  for (const std::string& row : rows) text += row;
+  return text + "\n 共有 10条记录 !\n"_gbk + "\n\n\n\n\n\n" + proceed;
+}
+
+inline const std::string name_prompt = "\n 请输入你要查找的名称 :"_gbk;
+inline const std::string model_prompt = "\n 请输入你要查找的型号 :"_gbk;
+inline std::string name_echo(const std::string& word) { return "\n 您所查找的 "_gbk + word + "\n"; }
+inline std::string model_echo(const std::string& word) { return " 您查找的是 "_gbk + word + "\n"; }
+inline std::string name_count(int n) {
+  return "\n 共有 "_gbk + std::to_string(n) + "条记录 !\n"_gbk;
+}
+inline std::string model_count(int n) {
+  return " 共有 "_gbk + std::to_string(n) + "条记录 !\n"_gbk;
+}
+inline const std::string no_records = "\n...... 没有记录，按任意键继续 .....\n"_gbk;
+
+inline const std::string number_prompt = "\n 请输入您想订购商品的编号 :"_gbk;
+inline std::string quantity_prompt(int left) {
+  return " 还剩 "_gbk + std::to_string(left) + "件，请输入您的订购数量 :"_gbk;
+}
+inline const std::string refused =
+    "\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… \n"_gbk;
+inline const std::string address_prompt = " 请输入您的邮寄地址 :\n"_gbk;
+inline std::string address_echo(const std::string& address) {
+  return " 您的地址是 :"_gbk + address + "\n\n" + " 确认请按任意键，重输请按 ESC"_gbk;
+}
+inline const std::string sold_out = "\n 该商品已售完！系统将自动返回 \n\n 按任意键返回…… "_gbk;
+inline const std::string list_full =
+    "\n 订购单已满，不能再订购！系统将自动返回 \n\n 按任意键返回…… "_gbk;
+
+inline const std::string success = "\n\n 您已成功订购！谢谢使用！ \n\n"_gbk;
+inline const std::string continue_question = " 继续订购吗 ?(Y/N)\n"_gbk;
+inline const std::string list_header =
+    " \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量\n"_gbk;
+inline const std::string confirm_question = "\n 确认订购 ?(Y/N)\n"_gbk;
+inline const std::string closing = " 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !\n"_gbk;
+inline const std::string cannot_open = " 不能打开文件 !\n"_gbk;
+inline const std::string write_error = " 写入文件错误 "_gbk;
+
+// ---- file bytes
+
+inline void put32(std::string& bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline void put_text(std::string& bytes, const std::string& text) {
+  bytes += text;
+  bytes.append(24 - text.size(), '\0');
+}
+
+inline std::uint32_t float_bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+struct Goods {
+  std::int32_t num;
+  std::string name, type;
+  float price;
+  std::string origin;
+  std::int32_t stock, ordered;
+};
+
+inline const Goods catalogue[10] = {
+    {1, "钢笔"_gbk, "aa", 2000.0f, "上海"_gbk, 300, 0},
+    {2, "字典"_gbk, "bb", 1500.0f, "上海"_gbk, 200, 0},
+    {3, "笔记本"_gbk, "cc", 4000.0f, "广州"_gbk, 100, 0},
+    {4, "书签"_gbk, "dd", 500.0f, "重庆"_gbk, 500, 0},
+    {5, "铅笔"_gbk, "ee", 200.0f, "浙江"_gbk, 600, 0},
+    {6, "橡皮擦"_gbk, "ff", 600.0f, "陕西"_gbk, 300, 0},
+    {7, "胶水"_gbk, "gg", 1000.0f, "浙江"_gbk, 300, 0},
+    {8, "订书机"_gbk, "hh", 400.0f, "北京"_gbk, 100, 0},
+    {9, "签字笔"_gbk, "ii", 900.0f, "上海"_gbk, 800, 0},
+    {10, "书包"_gbk, "jj", 1000.0f, "长沙"_gbk, 300, 0},
+};
+
+// The 88 bytes of a catalogue record.
+inline std::string record(const Goods& g) {
+  std::string bytes;
+  put32(bytes, static_cast<std::uint32_t>(g.num));
+  put_text(bytes, g.name);
+  put_text(bytes, g.type);
+  put32(bytes, float_bits(g.price));
+  put_text(bytes, g.origin);
+  put32(bytes, static_cast<std::uint32_t>(g.stock));
+  put32(bytes, static_cast<std::uint32_t>(g.ordered));
+  return bytes;
+}
+
+// The 880 bytes of the catalogue file; `ordered` of goods number `num` set to `count`.
+inline std::string catalogue_file(int num = 0, std::int32_t count = 0) {
+  std::string bytes;
+  for (Goods g : catalogue) {
+    if (g.num == num) g.ordered = count;
+    bytes += record(g);
+  }
+  return bytes;
+}
+
+// The 84 bytes of the order file for `quantity` units of the built-in goods number `num`.
+inline std::string order_file(int num, std::int32_t quantity) {
+  return record(catalogue[num - 1]).substr(0, 80) + [&] {
+    std::string q;
+    put32(q, static_cast<std::uint32_t>(quantity));
+    return q;
+  }();
+}
+
+}  // namespace expected

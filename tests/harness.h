@@ -1,0 +1,98 @@
+#pragma once
+// Runs the built program end to end: in a fresh temporary directory, with standard input and
+// output on pipes or on a pseudo-terminal. Nothing here sleeps to synchronise: a test waits for
+// an expected text or a terminal mode, with a generous limit after which it fails.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+// A temporary directory, removed with everything in it when the test ends.
+class WorkDir {
+ public:
+  WorkDir();
+  ~WorkDir();
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
+  bool exists(std::string_view name) const;
+  std::string read(std::string_view name) const;  // the file's bytes
+  void write(std::string_view name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+struct Outcome {
+  std::string output;
+  int exit_code;  // -1 when a signal ended the program
+  int signal;     // the signal that ended it, 0 when it exited
+};
+
+// The common part of a running program: its output so far and its end.
+class Running {
+ public:
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Reads output until `text` appears after the last text waited for. False if the program
+  // ends or 10 seconds pass first.
+  [[nodiscard]] bool wait_for(std::string_view text);
+  const std::string& output() const { return output_; }
+  pid_t pid() const { return pid_; }
+
+ protected:
+  Running() = default;
+  ~Running();
+  bool read_some(int timeout_ms);  // false once the output has ended
+  Outcome wait_exit();
+
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string output_;
+  std::size_t seen_ = 0;  // the output before this is matched already
+};
+
+// The program with standard input and output on pipes.
+class PipeRun : public Running {
+ public:
+  explicit PipeRun(const WorkDir& dir);
+  ~PipeRun();
+  void send(std::string_view bytes);
+  Outcome finish();  // ends the input, takes the rest of the output, waits for the end
+
+ private:
+  int in_fd_ = -1;
+};
+
+// The whole script on a pipe, the input ending after it.
+Outcome run_script(const WorkDir& dir, std::string_view script);
+
+// The program on a pseudo-terminal, as its controlling terminal.
+class PtyRun : public Running {
+ public:
+  explicit PtyRun(const WorkDir& dir, const char* locale = "C");
+  ~PtyRun();
+  void send(std::string_view bytes);
+  termios settings() const;
+  // Waits until the terminal is (or is no longer) in the program's key mode: no canonical
+  // mode, no echo.
+  [[nodiscard]] bool wait_for_key_mode(bool key_mode) const;
+  Outcome finish();  // waits for the end, then takes the rest of the output
+
+ private:
+  int slave_fd_ = -1;  // held, so that the settings can be read after the program has ended
+};
+
+bool same_settings(const termios& a, const termios& b);
+
+// The output a terminal shows for `text`: each line break becomes CR LF.
+std::string on_terminal(std::string_view text);
+
+}  // namespace harness
