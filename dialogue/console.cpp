@@ -93,6 +93,7 @@ extern "C" void on_stop_signal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   std::raise(SIGTSTP);  // the program stops here until SIGCONT
   install(SIGTSTP, on_stop_signal);
+  if (in_key_mode) set_mode(term.keys);  // also when the stop was not carried out
   errno = saved_errno;
 }
 

@@ -81,6 +81,7 @@ class PtyRun : public Running {
   ~PtyRun();
   void send(std::string_view bytes);
   termios settings() const;
+  const termios& initial_settings() const { return initial_; }
   // Waits until the terminal is (or is no longer) in the program's key mode: no canonical
   // mode, no echo.
   [[nodiscard]] bool wait_for_key_mode(bool key_mode) const;
@@ -88,6 +89,7 @@ class PtyRun : public Running {
 
  private:
   int slave_fd_ = -1;  // held, so that the settings can be read after the program has ended
+  termios initial_{};
 };
 
 bool same_settings(const termios& a, const termios& b);

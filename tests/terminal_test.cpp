@@ -1,1 +1,157 @@
+// The program on a pseudo-terminal: key reads without echo, line reads in the terminal's own
+// mode, keys of several bytes, and the settings given back on every way out.
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using harness::on_terminal;
+using harness::PtyRun;
+using harness::WorkDir;
+
+const std::string menu_prompt = " 请选择 0~3:"_gbk;
+
+// Starts the program and waits for the main menu's key read.
+void at_menu(PtyRun& run) {
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::menu)));
+  ASSERT_TRUE(run.wait_for_key_mode(true));
+}
+
+TEST(Terminal, KeysAreNotEchoed) {
+  WorkDir dir;
+  PtyRun run(dir);
+  at_menu(run);
+  run.send("5x9\x1b[A0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
+// The typical run: typed lines show as the terminal echoes them, keys do not.
+TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
+  WorkDir dir;
+  PtyRun run(dir);
+  at_menu(run);
+  const std::string steps[][2] = {
+      {"2", expected::name_prompt},
+      {"钢笔\n"_gbk, expected::proceed},
+      {"x", expected::number_prompt},
+      {"1\n", expected::quantity_prompt(300)},
+      {"5\n", expected::address_prompt},
+      {"addr\n", expected::address_echo("addr")},
+      {"x", expected::continue_question},
+      {"N", expected::confirm_question},
+      {"Y", expected::closing},
+      {"x", menu_prompt},
+  };
+  for (const auto& [keys, shown] : steps) {
+    ASSERT_TRUE(run.wait_for_key_mode(keys.back() != '\n')) << keys;
+    run.send(keys);
+    ASSERT_TRUE(run.wait_for(on_terminal(shown))) << keys;
+  }
+  ASSERT_TRUE(run.wait_for_key_mode(true));
+  run.send("0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(on_terminal(expected::name_prompt + "钢笔\n"_gbk +
+                                        expected::name_echo("钢笔"_gbk) + expected::rows[0])),
+            std::string::npos);
+  EXPECT_NE(end.output.find(on_terminal(expected::number_prompt + "1\n" + expected::rows[0] +
+                                        expected::quantity_prompt(300) + "5\n")),
+            std::string::npos);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// An arrow key or one GBK character is one key press; a lone ESC is ESC.
+TEST(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
+  for (const std::string key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\xb8\xd6", "\x1bx"}) {
+    WorkDir dir;
+    PtyRun run(dir);
+    at_menu(run);
+    run.send("1");
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::proceed)));
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send(key);
+    ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::number_prompt)))
+        << testing::PrintToString(key);
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send("1\n");
+    // Nothing of the key is left to spoil the number.
+    ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
+        << testing::PrintToString(key);
+  }
+}
+
+TEST(Terminal, LoneEscapeIsEscape) {
+  WorkDir dir;
+  PtyRun run(dir);
+  at_menu(run);
+  run.send("1");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::proceed)));
+  ASSERT_TRUE(run.wait_for_key_mode(true));
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
+  ASSERT_TRUE(run.wait_for_key_mode(true));
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+}
+
+// Ctrl-C, Ctrl-\ and the signals of a closing terminal or of kill end the program as they end
+// any program, and the terminal is the user's again.
+TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
+  struct Case {
+    const char* keys;  // typed, or nullptr
+    int signal;        // sent by kill when nothing is typed
+  };
+  for (const Case& c : {Case{"\x03", SIGINT}, Case{"\x1c", SIGQUIT}, Case{nullptr, SIGTERM},
+                        Case{nullptr, SIGHUP}}) {
+    WorkDir dir;
+    PtyRun run(dir);
+    at_menu(run);
+    if (c.keys != nullptr) {
+      run.send(c.keys);
+    } else {
+      ::kill(run.pid(), c.signal);
+    }
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.signal, c.signal);
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << c.signal;
+  }
+}
+
+TEST(Terminal, SignalAtALineReadEndsTheProgram) {
+  WorkDir dir;
+  PtyRun run(dir);
+  at_menu(run);
+  run.send("3");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)));
+  ASSERT_TRUE(run.wait_for_key_mode(false));
+  run.send("a\x03");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.signal, SIGINT);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
+// Ctrl-D at the start of a line is the end of input on a terminal.
+TEST(Terminal, EndOfInputAtALineRead) {
+  WorkDir dir;
+  PtyRun run(dir);
+  at_menu(run);
+  run.send("2");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_prompt)));
+  ASSERT_TRUE(run.wait_for_key_mode(false));
+  run.send("\x04");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
+  EXPECT_EQ(end.exit_code, 0);
+}
+
+}  // namespace
