@@ -1,1 +1,213 @@
+// Browse and the two searches, and what a search reads from the catalogue file.
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using expected::menu;
+using harness::PipeRun;
+using harness::run_script;
+using harness::WorkDir;
+
+// Row `slot` of the built-in catalogue with another count of units ordered.
+std::string row_with_ordered(int slot, int ordered) {
+  char count[16];
+  std::snprintf(count, sizeof count, "%4d", ordered);
+  const std::string& row = expected::rows[slot];
+  return row.substr(0, row.size() - 6) + count + "\n\n";
+}
+
+std::string browse_with_ordered(const int (&ordered)[10]) {
+  std::string text = expected::browse();
+  for (int slot = 0; slot < 10; ++slot) {
+    const std::size_t at = text.find(expected::rows[slot]);
+    text.replace(at, expected::rows[slot].size(), row_with_ordered(slot, ordered[slot]));
+  }
+  return text;
+}
+
+// Runs the program, lets `edit` change the files once the menu is shown, then plays `script`.
+template <typename Edit>
+harness::Outcome run_after_edit(const WorkDir& dir, Edit edit, const std::string& script) {
+  PipeRun run(dir);
+  EXPECT_TRUE(run.wait_for(menu));
+  edit();
+  run.send(script);
+  return run.finish();
+}
+
+TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
+  EXPECT_EQ(expected::rows[0].size(), 57u);
+  // 1 in 4 bytes, 钢笔 padded to 10, aa padded to 12, 2000.00 in 9, 上海 padded to 5, 300 in 5,
+  // 0 in 4, each after one space, then an empty line.
+  EXPECT_EQ(expected::rows[0], std::string("   1") + " " + "\xB8\xD6\xB1\xCA      " + " " +
+                                   "aa          " + " " + "  2000.00" + " " + "\xC9\xCF\xBA\xA3 " +
+                                   " " + "  300" + " " + "   0" + "\n\n");
+}
+
+TEST(Browse, ListsTheTenGoodsThenEscapeLeadsBack) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, "1\x1b" "0");
+  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + menu + expected::farewell);
+}
+
+TEST(Browse, AnyOtherKeyLeadsToGoodsNumberEntry) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, "1 ");
+  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + expected::number_prompt + "\n");
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+struct SearchCase {
+  std::string script;  // the key at the menu, then the typed line
+  std::string shown;   // echo, rows and count
+};
+
+TEST(Search, FindsWholeFieldsByteForByte) {
+  const SearchCase found[] = {
+      {"2钢笔\n"_gbk, expected::name_echo("钢笔"_gbk) + expected::rows[0] + expected::name_count(1)},
+      {"3aa\n", expected::model_echo("aa") + expected::rows[0] + expected::model_count(1)},
+      {"2  笔记本  \n"_gbk,
+       expected::name_echo("笔记本"_gbk) + expected::rows[2] + expected::name_count(1)},
+      {"3\n\n  jj\n", expected::model_echo("jj") + expected::rows[9] + expected::model_count(1)},
+  };
+  for (const SearchCase& c : found) {
+    WorkDir dir;
+    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
+    const harness::Outcome run = run_script(dir, c.script + "\x1b" "0");
+    EXPECT_EQ(run.output, menu + prompt + c.shown + expected::proceed + "\n" + menu +
+                              expected::farewell)
+        << c.script;
+  }
+}
+
+TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
+  const std::string long_word(70, 'a');
+  const SearchCase none[] = {
+      {"3AA\n", expected::model_echo("AA") + expected::model_count(0)},
+      {"2笔\n"_gbk, expected::name_echo("笔"_gbk) + expected::name_count(0)},
+      {"2钢\n"_gbk, expected::name_echo("钢"_gbk) + expected::name_count(0)},
+      {"2aa\n", expected::name_echo("aa") + expected::name_count(0)},
+      {"3钢笔\n"_gbk, expected::model_echo("钢笔"_gbk) + expected::model_count(0)},
+      // A long word is cut to 63 bytes, at a character boundary, and the rest of it dropped.
+      {"2" + long_word + "\n", expected::name_echo(long_word.substr(0, 63)) + expected::name_count(0)},
+      {"3a" + std::string(80, '\xB8') + "\n",
+       expected::model_echo("a" + std::string(62, '\xB8')) + expected::model_count(0)},
+  };
+  for (const SearchCase& c : none) {
+    WorkDir dir;
+    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
+    const harness::Outcome run = run_script(dir, c.script + "\x1b" "0");
+    EXPECT_EQ(run.output, menu + prompt + c.shown + expected::no_records + menu +
+                              expected::farewell)
+        << testing::PrintToString(c.script);
+  }
+}
+
+TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, "2钢笔 3\nx"_gbk);
+  EXPECT_EQ(run.output, menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) +
+                            expected::rows[0] + expected::name_count(1) + expected::proceed +
+                            "\n" + expected::number_prompt + expected::rows[2] +
+                            expected::quantity_prompt(100) + "\n");
+}
+
+TEST(Search, EndOfInputEndsWithALineBreak) {
+  const std::string found = expected::name_echo("钢笔"_gbk) + expected::rows[0] +
+                            expected::name_count(1) + expected::proceed;
+  const SearchCase ends[] = {
+      {"2", ""},
+      {"2  \n\n \t", ""},
+      {"2钢笔\n"_gbk, found},
+      {"2钢笔"_gbk, found},  // a last line without a line break is still taken
+      {"3AA\n", expected::model_echo("AA") + expected::model_count(0) + expected::no_records},
+  };
+  for (const SearchCase& c : ends) {
+    WorkDir dir;
+    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
+    const harness::Outcome run = run_script(dir, c.script);
+    EXPECT_EQ(run.output, menu + prompt + c.shown + "\n") << testing::PrintToString(c.script);
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+// ---- the catalogue file, edited while the program waits at the menu
+
+TEST(SearchFile, TwoGoodsWithTheSameNameAreBothListed) {
+  WorkDir dir;
+  expected::Goods bookmark = expected::catalogue[3];
+  bookmark.name = "钢笔"_gbk;
+  std::string file = expected::catalogue_file();
+  file.replace(3 * 88, 88, expected::record(bookmark));
+  const harness::Outcome run = run_after_edit(
+      dir, [&] { dir.write("shangpin.dat", file); }, "2钢笔\n\x1b"_gbk "0");
+  EXPECT_EQ(run.output,
+            menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) + expected::rows[0] +
+                "   4 钢笔       dd              500.00 重庆    500    0\n\n"_gbk +
+                expected::name_count(2) + expected::proceed + "\n" + menu + expected::farewell);
+}
+
+// 24 bytes of text and no terminator: shown and compared as 24 bytes, never more.
+TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
+  WorkDir dir;
+  const std::string name(24, 'N'), type(24, 'T');
+  std::string file = expected::catalogue_file();
+  file.replace(4, 24, name);
+  file.replace(28, 24, type);
+  const std::string row =
+      "   1 " + name + " " + type + "   2000.00 " + "上海"_gbk + "    300    0\n\n";
+  const harness::Outcome run = run_after_edit(
+      dir, [&] { dir.write("shangpin.dat", file); },
+      "2" + name + "\n\x1b" "3" + type + "\n\x1b" "3" + type.substr(0, 23) + "\n\x1b" "0");
+  EXPECT_EQ(run.output,
+            menu + expected::name_prompt + expected::name_echo(name) + row +
+                expected::name_count(1) + expected::proceed + "\n" + menu +
+                expected::model_prompt + expected::model_echo(type) + row +
+                expected::model_count(1) + expected::proceed + "\n" + menu +
+                expected::model_prompt + expected::model_echo(type.substr(0, 23)) +
+                expected::model_count(0) + expected::no_records + menu + expected::farewell);
+}
+
+// Every record the file holds whole is read into its slot; a record cut short, and every slot
+// after it, keep what memory holds. Browse, which reads no file, then shows the slots.
+TEST(SearchFile, FileCutShortAtEveryLength) {
+  int marked[10];
+  std::string file;
+  for (int slot = 0; slot < 10; ++slot) {
+    expected::Goods g = expected::catalogue[slot];
+    g.ordered = marked[slot] = 11 * (slot + 1);
+    file += expected::record(g);
+  }
+  for (std::size_t length = 0; length <= file.size(); ++length) {
+    WorkDir dir;
+    int ordered[10];
+    for (int slot = 0; slot < 10; ++slot) {
+      ordered[slot] = length >= 88u * (slot + 1) ? marked[slot] : 0;
+    }
+    const harness::Outcome run = run_after_edit(
+        dir, [&] { dir.write("shangpin.dat", file.substr(0, length)); }, "3zz\nx1\x1b" "0");
+    ASSERT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("zz") +
+                              expected::model_count(0) + expected::no_records + menu +
+                              browse_with_ordered(ordered) + "\n" + menu + expected::farewell)
+        << "cut at " << length;
+  }
+}
+
+TEST(SearchFile, RemovedFileLeavesTheSearchToMemory) {
+  WorkDir dir;
+  const harness::Outcome run = run_after_edit(
+      dir, [&] { std::remove(dir.path("shangpin.dat").c_str()); }, "3ii\n\x1b" "0");
+  EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("ii") +
+                            expected::rows[8] + expected::model_count(1) + expected::proceed +
+                            "\n" + menu + expected::farewell);
+  EXPECT_FALSE(dir.exists("shangpin.dat"));
+}
+
+}  // namespace
