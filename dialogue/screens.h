@@ -26,7 +26,7 @@ enum class Screen {
 // An order flow runs from goods-number entry to the confirmation.
 enum class Origin { browse, search };
 struct Flow {
-  Origin origin;   // the screen the flow began at
+  Origin origin;    // the screen the flow began at
   Screen after_no;  // where "N" at the continue question leads back to
 };
 

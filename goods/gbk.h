@@ -42,7 +42,8 @@ constexpr GbkText<N> to_gbk(const char (&utf8)[N]) {
     }
     const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     char32_t c = lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += static_cast<std::size_t>(length);
     const unsigned short code = gbk_code(c);
     out.text[o++] = static_cast<char>(code >> 8);

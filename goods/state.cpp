@@ -1,5 +1,6 @@
 #include "goods/state.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -16,10 +17,9 @@ std::int32_t dgs;
 std::int32_t ac;
 
 std::int32_t units_left(const product& goods) {
+  using limits = std::numeric_limits<std::int32_t>;
   const std::int64_t left = std::int64_t{goods.stock} - goods.ordered;
-  if (left > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (left < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(left);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(left, limits::min(), limits::max()));
 }
 
 }  // namespace goods

@@ -11,11 +11,11 @@ namespace goods {
 
 inline constexpr int order_capacity = 20;
 
-extern product pro[goods_count];              // the in-memory catalogue
-extern userproduct userpro[order_capacity];   // slots 0..j-1 recorded; slot j being entered
-extern std::int32_t j;                        // recorded order lines; only grows, at most 20
-extern std::int32_t dgs;                      // slot in `pro` of the goods being ordered
-extern std::int32_t ac;                       // their units still available
+extern product pro[goods_count];             // the in-memory catalogue
+extern userproduct userpro[order_capacity];  // slots 0..j-1 recorded; slot j being entered
+extern std::int32_t j;                       // recorded order lines; only grows, at most 20
+extern std::int32_t dgs;                     // slot in `pro` of the goods being ordered
+extern std::int32_t ac;                      // their units still available
 
 // stock - ordered, held to the int32 range: an edited file can hold any two counts.
 std::int32_t units_left(const product& goods);

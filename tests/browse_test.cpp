@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/expected.h"
@@ -14,23 +13,6 @@ using expected::menu;
 using harness::PipeRun;
 using harness::run_script;
 using harness::WorkDir;
-
-// Row `slot` of the built-in catalogue with another count of units ordered.
-std::string row_with_ordered(int slot, int ordered) {
-  char count[16];
-  std::snprintf(count, sizeof count, "%4d", ordered);
-  const std::string& row = expected::rows[slot];
-  return row.substr(0, row.size() - 6) + count + "\n\n";
-}
-
-std::string browse_with_ordered(const int (&ordered)[10]) {
-  std::string text = expected::browse();
-  for (int slot = 0; slot < 10; ++slot) {
-    const std::size_t at = text.find(expected::rows[slot]);
-    text.replace(at, expected::rows[slot].size(), row_with_ordered(slot, ordered[slot]));
-  }
-  return text;
-}
 
 // Runs the program, lets `edit` change the files once the menu is shown, then plays `script`.
 template <typename Edit>
@@ -53,7 +35,9 @@ TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
 
 TEST(Browse, ListsTheTenGoodsThenEscapeLeadsBack) {
   WorkDir dir;
-  const harness::Outcome run = run_script(dir, "1\x1b" "0");
+  const harness::Outcome run = run_script(dir,
+                                          "1\x1b"
+                                          "0");
   EXPECT_EQ(run.output, menu + expected::browse() + "\n" + menu + expected::farewell);
 }
 
@@ -71,7 +55,8 @@ struct SearchCase {
 
 TEST(Search, FindsWholeFieldsByteForByte) {
   const SearchCase found[] = {
-      {"2钢笔\n"_gbk, expected::name_echo("钢笔"_gbk) + expected::rows[0] + expected::name_count(1)},
+      {"2钢笔\n"_gbk,
+       expected::name_echo("钢笔"_gbk) + expected::rows[0] + expected::name_count(1)},
       {"3aa\n", expected::model_echo("aa") + expected::rows[0] + expected::model_count(1)},
       {"2  笔记本  \n"_gbk,
        expected::name_echo("笔记本"_gbk) + expected::rows[2] + expected::name_count(1)},
@@ -80,9 +65,11 @@ TEST(Search, FindsWholeFieldsByteForByte) {
   for (const SearchCase& c : found) {
     WorkDir dir;
     const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
-    const harness::Outcome run = run_script(dir, c.script + "\x1b" "0");
-    EXPECT_EQ(run.output, menu + prompt + c.shown + expected::proceed + "\n" + menu +
-                              expected::farewell)
+    const harness::Outcome run = run_script(dir, c.script +
+                                                     "\x1b"
+                                                     "0");
+    EXPECT_EQ(run.output,
+              menu + prompt + c.shown + expected::proceed + "\n" + menu + expected::farewell)
         << c.script;
   }
 }
@@ -96,16 +83,19 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
       {"2aa\n", expected::name_echo("aa") + expected::name_count(0)},
       {"3钢笔\n"_gbk, expected::model_echo("钢笔"_gbk) + expected::model_count(0)},
       // A long word is cut to 63 bytes, at a character boundary, and the rest of it dropped.
-      {"2" + long_word + "\n", expected::name_echo(long_word.substr(0, 63)) + expected::name_count(0)},
+      {"2" + long_word + "\n",
+       expected::name_echo(long_word.substr(0, 63)) + expected::name_count(0)},
       {"3a" + std::string(80, '\xB8') + "\n",
        expected::model_echo("a" + std::string(62, '\xB8')) + expected::model_count(0)},
   };
   for (const SearchCase& c : none) {
     WorkDir dir;
     const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
-    const harness::Outcome run = run_script(dir, c.script + "\x1b" "0");
-    EXPECT_EQ(run.output, menu + prompt + c.shown + expected::no_records + menu +
-                              expected::farewell)
+    const harness::Outcome run = run_script(dir, c.script +
+                                                     "\x1b"
+                                                     "0");
+    EXPECT_EQ(run.output,
+              menu + prompt + c.shown + expected::no_records + menu + expected::farewell)
         << testing::PrintToString(c.script);
   }
 }
@@ -114,8 +104,8 @@ TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
   WorkDir dir;
   const harness::Outcome run = run_script(dir, "2钢笔 3\nx"_gbk);
   EXPECT_EQ(run.output, menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) +
-                            expected::rows[0] + expected::name_count(1) + expected::proceed +
-                            "\n" + expected::number_prompt + expected::rows[2] +
+                            expected::rows[0] + expected::name_count(1) + expected::proceed + "\n" +
+                            expected::number_prompt + expected::rows[2] +
                             expected::quantity_prompt(100) + "\n");
 }
 
@@ -147,7 +137,9 @@ TEST(SearchFile, TwoGoodsWithTheSameNameAreBothListed) {
   std::string file = expected::catalogue_file();
   file.replace(3 * 88, 88, expected::record(bookmark));
   const harness::Outcome run = run_after_edit(
-      dir, [&] { dir.write("shangpin.dat", file); }, "2钢笔\n\x1b"_gbk "0");
+      dir, [&] { dir.write("shangpin.dat", file); },
+      "2钢笔\n\x1b"_gbk
+      "0");
   EXPECT_EQ(run.output,
             menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) + expected::rows[0] +
                 "   4 钢笔       dd              500.00 重庆    500    0\n\n"_gbk +
@@ -165,13 +157,20 @@ TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
       "   1 " + name + " " + type + "   2000.00 " + "上海"_gbk + "    300    0\n\n";
   const harness::Outcome run = run_after_edit(
       dir, [&] { dir.write("shangpin.dat", file); },
-      "2" + name + "\n\x1b" "3" + type + "\n\x1b" "3" + type.substr(0, 23) + "\n\x1b" "0");
+      "2" + name +
+          "\n\x1b"
+          "3" +
+          type +
+          "\n\x1b"
+          "3" +
+          type.substr(0, 23) +
+          "\n\x1b"
+          "0");
   EXPECT_EQ(run.output,
             menu + expected::name_prompt + expected::name_echo(name) + row +
-                expected::name_count(1) + expected::proceed + "\n" + menu +
-                expected::model_prompt + expected::model_echo(type) + row +
-                expected::model_count(1) + expected::proceed + "\n" + menu +
-                expected::model_prompt + expected::model_echo(type.substr(0, 23)) +
+                expected::name_count(1) + expected::proceed + "\n" + menu + expected::model_prompt +
+                expected::model_echo(type) + row + expected::model_count(1) + expected::proceed +
+                "\n" + menu + expected::model_prompt + expected::model_echo(type.substr(0, 23)) +
                 expected::model_count(0) + expected::no_records + menu + expected::farewell);
 }
 
@@ -192,10 +191,13 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
       ordered[slot] = length >= 88u * (slot + 1) ? marked[slot] : 0;
     }
     const harness::Outcome run = run_after_edit(
-        dir, [&] { dir.write("shangpin.dat", file.substr(0, length)); }, "3zz\nx1\x1b" "0");
+        dir, [&] { dir.write("shangpin.dat", file.substr(0, length)); },
+        "3zz\nx1\x1b"
+        "0");
     ASSERT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("zz") +
                               expected::model_count(0) + expected::no_records + menu +
-                              browse_with_ordered(ordered) + "\n" + menu + expected::farewell)
+                              expected::browse_with_ordered(ordered) + "\n" + menu +
+                              expected::farewell)
         << "cut at " << length;
   }
 }
@@ -203,7 +205,9 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
 TEST(SearchFile, RemovedFileLeavesTheSearchToMemory) {
   WorkDir dir;
   const harness::Outcome run = run_after_edit(
-      dir, [&] { std::remove(dir.path("shangpin.dat").c_str()); }, "3ii\n\x1b" "0");
+      dir, [&] { std::remove(dir.path("shangpin.dat").c_str()); },
+      "3ii\n\x1b"
+      "0");
   EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("ii") +
                             expected::rows[8] + expected::model_count(1) + expected::proceed +
                             "\n" + menu + expected::farewell);

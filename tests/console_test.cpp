@@ -55,12 +55,15 @@ TEST(GbkCut, KeepsWholeCharactersWithinTheBound) {
   const Case cases[] = {
       {"abc", 5, 3},
       {"abcdef", 5, 5},
-      {"\xB8\xD6\xB1\xCA", 4, 4},   // 钢笔
-      {"\xB8\xD6\xB1\xCA", 3, 2},   // the second character does not fit
-      {"a\xB8\xD6", 2, 1},          // nor a character whose trail byte would pass the bound
-      {"ab\xB8", 5, 3},             // a lead byte at the very end is one byte
-      {"\xB8" "a\xB8" "a", 3, 2},   // a trail byte may look like ASCII
-      {"\x80\x80\x80", 2, 2},       // not a lead byte
+      {"\xB8\xD6\xB1\xCA", 4, 4},  // 钢笔
+      {"\xB8\xD6\xB1\xCA", 3, 2},  // the second character does not fit
+      {"a\xB8\xD6", 2, 1},         // nor a character whose trail byte would pass the bound
+      {"ab\xB8", 5, 3},            // a lead byte at the very end is one byte
+      {"\xB8"
+       "a\xB8"
+       "a",
+       3, 2},                  // a trail byte may look like ASCII
+      {"\x80\x80\x80", 2, 2},  // not a lead byte
       {"\xFF\xFF", 1, 1},
   };
   for (const Case& c : cases) {

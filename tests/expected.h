@@ -3,6 +3,7 @@
 // are the tests' own copies: a test compares the program against them, never against itself.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,12 +40,30 @@ inline const std::string rows[10] = {
     "  10 书包       jj             1000.00 长沙    300    0\n\n"_gbk,
 };
 
+// Row `slot` of the built-in catalogue with another count of units ordered.
+inline std::string row_with_ordered(int slot, int ordered) {
+  char count[16];
+  std::snprintf(count, sizeof count, "%4d", ordered);
+  const std::string& row = rows[slot];
+  return row.substr(0, row.size() - 6) + count + "\n\n";
+}
+
 inline const std::string proceed = " 进入选购请按任意键，取消请按 ESC:"_gbk;
 
 inline std::string browse() {
-  std::string text = "\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n"_gbk;
+  std::string text =
+      "\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n"_gbk;
   for (const std::string& row : rows) text += row;
   return text + "\n 共有 10条记录 !\n"_gbk + "\n\n\n\n\n\n" + proceed;
+}
+
+// Browse after goods have been ordered: `ordered` holds the count of each slot.
+inline std::string browse_with_ordered(const int (&ordered)[10]) {
+  std::string text = browse();
+  for (int slot = 0; slot < 10; ++slot) {
+    text.replace(text.find(rows[slot]), rows[slot].size(), row_with_ordered(slot, ordered[slot]));
+  }
+  return text;
 }
 
 inline const std::string name_prompt = "\n 请输入你要查找的名称 :"_gbk;

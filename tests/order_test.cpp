@@ -1,1 +1,222 @@
+// Order entry: goods number, quantity and address.
 
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using expected::menu;
+using harness::PipeRun;
+using harness::run_script;
+using harness::WorkDir;
+
+// "1" then any key at the browse prompt: the way to goods-number entry.
+const std::string from_browse = "1x";
+const std::string browsed = menu + expected::browse() + "\n";
+
+std::string catalogue_with(int slot, int num, int ordered) {
+  expected::Goods g = expected::catalogue[slot];
+  g.num = num;
+  g.ordered = ordered;
+  return expected::catalogue_file().replace(88 * slot, 88, expected::record(g));
+}
+
+TEST(NumberEntry, AnythingButAGoodsNumberAsksAgainSilently) {
+  const std::string not_goods[] = {"0",   "11", "-3", "abc",      "99999999999",
+                                   "1.5", "+",  "1x", "\xB8\xD6", "2147483648"};
+  for (const std::string& word : not_goods) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, from_browse + word + "\n1\n");
+    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
+                              expected::rows[0] + expected::quantity_prompt(300) + "\n")
+        << testing::PrintToString(word);
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+TEST(NumberEntry, EachWordOfALineIsOneAttempt) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, from_browse + "0 abc\n\n 11 +10 7\n");
+  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
+                            expected::number_prompt + expected::number_prompt + expected::rows[9] +
+                            expected::quantity_prompt(300) +
+                            // 7 stays pending for the quantity prompt
+                            expected::address_prompt + "\n");
+}
+
+TEST(NumberEntry, LowerOfTwoSlotsWithTheSameNumberIsTaken) {
+  WorkDir dir;
+  PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(menu));
+  dir.write("shangpin.dat", catalogue_with(1, 7, 0));
+  run.send(from_browse + "7\n");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, browsed + expected::number_prompt +
+                            "   7 字典       bb             1500.00 上海    200    0\n\n"_gbk +
+                            expected::quantity_prompt(200) + "\n");
+}
+
+// One scan serves all attempts: the first reads the whole file, later ones meet memory.
+TEST(NumberEntry, LaterAttemptsCompareWithMemory) {
+  WorkDir dir;
+  PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(menu));
+  dir.write("shangpin.dat", catalogue_with(0, 1, 7));
+  run.send(from_browse + "0\n");
+  ASSERT_TRUE(run.wait_for(expected::number_prompt + expected::number_prompt));
+  dir.write("shangpin.dat", catalogue_with(0, 1, 9));
+  run.send("1\n");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::number_prompt +
+                            expected::row_with_ordered(0, 7) + expected::quantity_prompt(293) +
+                            "\n");
+}
+
+// The scan stops at the goods found: the records after them stay unread.
+TEST(NumberEntry, ScanStopsAtTheGoodsFound) {
+  WorkDir dir;
+  PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(menu));
+  std::string file;
+  for (expected::Goods g : expected::catalogue) {
+    g.ordered = g.num == 2 ? g.stock : 7;
+    file += expected::record(g);
+  }
+  dir.write("shangpin.dat", file);
+  run.send(from_browse +
+           "2\nx1\x1b"
+           "0");
+  const harness::Outcome end = run.finish();
+  const std::string browse_after = expected::browse_with_ordered({7, 200, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::row_with_ordered(1, 200) +
+                            expected::sold_out + menu + browse_after + "\n" + menu +
+                            expected::farewell);
+}
+
+TEST(NumberEntry, SoldOutInTheFileLeadsBackToTheMenu) {
+  // ordered above stock (an edited file) counts as sold out, too.
+  for (int ordered : {100, 150}) {
+    WorkDir dir;
+    PipeRun run(dir);
+    ASSERT_TRUE(run.wait_for(menu));
+    dir.write("shangpin.dat", catalogue_with(2, 3, ordered));
+    run.send(from_browse + "3\nx0");
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.output, browsed + expected::number_prompt +
+                              expected::row_with_ordered(2, ordered) + expected::sold_out + menu +
+                              expected::farewell)
+        << ordered;
+  }
+}
+
+TEST(NumberEntry, SoldOutAfterOrderingEveryUnit) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, from_browse + "3\n100\naddr\nxY3\nx0");
+  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[2] +
+                            expected::quantity_prompt(100) + expected::address_prompt +
+                            expected::address_echo("addr") + "\n" + expected::success +
+                            expected::continue_question + expected::number_prompt +
+                            expected::row_with_ordered(2, 100) + expected::sold_out + menu +
+                            expected::farewell);
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(3, 100));
+}
+
+TEST(NumberEntry, FullOrderListTakesNoMoreLines) {
+  WorkDir dir;
+  std::string script = from_browse, output = browsed;
+  for (int k = 0; k < 20; ++k) {
+    script += "1\n1\na\nxY";
+    output += expected::number_prompt + expected::row_with_ordered(0, k) +
+              expected::quantity_prompt(300 - k) + expected::address_prompt +
+              expected::address_echo("a") + "\n" + expected::success + expected::continue_question;
+  }
+  // The 21st line, and another try from the menu.
+  script += "x" + from_browse + "x0";
+  const std::string browse_after = expected::browse_with_ordered({20, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  output += expected::list_full + menu + browse_after + "\n" + expected::list_full + menu +
+            expected::farewell;
+  const harness::Outcome run = run_script(dir, script);
+  EXPECT_EQ(run.output, output);
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 20));
+}
+
+TEST(QuantityEntry, HeldToTheUnitsLeft) {
+  struct Case {
+    std::string typed;
+    std::string shown;  // after the first quantity prompt
+  };
+  const std::string asked_again = expected::quantity_prompt(300);
+  const Case cases[] = {
+      {"300\n", expected::address_prompt},
+      {"0\n", expected::address_prompt},
+      {"+5\n", expected::address_prompt},
+      {"301\nx", expected::refused + "\n" + asked_again},
+      {"-1\nx", expected::refused + "\n" + asked_again},
+      {"2147483647\nx", expected::refused + "\n" + asked_again},
+      {"301\n\x1b", expected::refused + "\n" + expected::number_prompt},
+      {"abc\n", asked_again},
+      {"1e3\n", asked_again},
+      {"99999999999\n", asked_again},
+      {"301 5\nx", expected::refused + "\n" + asked_again + expected::address_prompt},
+  };
+  for (const Case& c : cases) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, from_browse + "1\n" + c.typed);
+    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[0] +
+                              expected::quantity_prompt(300) + c.shown + "\n")
+        << testing::PrintToString(c.typed);
+  }
+}
+
+TEST(AddressEntry, AnAddressIsOneWord) {
+  WorkDir dir;
+  // ESC at the confirmation asks again; the second word was pending and is taken.
+  const harness::Outcome run = run_script(dir, from_browse + "1\n5\nfirst second\n\x1b");
+  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[0] +
+                            expected::quantity_prompt(300) + expected::address_prompt +
+                            expected::address_echo("first") + "\n" + expected::address_prompt +
+                            expected::address_echo("second") + "\n");
+}
+
+TEST(AddressEntry, EscapeAtTheConfirmationKeepsGoodsAndQuantity) {
+  WorkDir dir;
+  const std::string long_address(300, 'z');
+  const harness::Outcome run =
+      run_script(dir, from_browse + "2\n7\nwrong\n\x1b" + long_address + "\nxN");
+  EXPECT_EQ(run.output,
+            browsed + expected::number_prompt + expected::rows[1] + expected::quantity_prompt(200) +
+                expected::address_prompt + expected::address_echo("wrong") + "\n" +
+                expected::address_prompt + expected::address_echo(long_address.substr(0, 255)) +
+                "\n" + expected::success + expected::continue_question + expected::list_header +
+                "   2 字典       bb            1500.00 上海      7\n"_gbk +
+                expected::confirm_question + "\n");
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
+}
+
+TEST(OrderEntry, EndOfInputEndsWithALineBreak) {
+  struct Case {
+    std::string script;  // after goods number 1
+    std::string shown;
+  };
+  const std::string row = expected::number_prompt + expected::rows[0];
+  const Case cases[] = {
+      {"", expected::quantity_prompt(300)},
+      {"301\n", expected::quantity_prompt(300) + expected::refused},
+      {"5\n", expected::quantity_prompt(300) + expected::address_prompt},
+      {"5\naddr\n",
+       expected::quantity_prompt(300) + expected::address_prompt + expected::address_echo("addr")},
+  };
+  for (const Case& c : cases) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, from_browse + "1\n" + c.script);
+    EXPECT_EQ(run.output, browsed + row + c.shown + "\n") << testing::PrintToString(c.script);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(dir.exists("dinggou.dat"));
+  }
+}
+
+}  // namespace

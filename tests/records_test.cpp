@@ -1,3 +1,5 @@
+#include "goods/records.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -6,7 +8,6 @@
 
 #include "goods/catalogue.h"
 #include "goods/gbk.h"
-#include "goods/records.h"
 #include "goods/state.h"
 #include "tests/expected.h"
 
@@ -20,7 +21,9 @@ std::string bytes_of(const goods::product& record) {
 
 TEST(Gbk, LiteralsAreGbkBytes) {
   EXPECT_EQ(std::string("钢笔"_gbk), "\xB8\xD6\xB1\xCA");
-  EXPECT_EQ(std::string("a…b"_gbk), "a\xA1\xAD" "b");
+  EXPECT_EQ(std::string("a…b"_gbk),
+            "a\xA1\xAD"
+            "b");
 }
 
 // The table behind the literals must agree with the platform's own GBK converter.
@@ -44,8 +47,7 @@ TEST(Gbk, TableAgreesWithIconv) {
 
 TEST(Records, EncodeWritesTheDocumentedLayout) {
   for (int slot = 0; slot < goods::goods_count; ++slot) {
-    EXPECT_EQ(bytes_of(goods::builtin_catalogue[slot]),
-              expected::record(expected::catalogue[slot]))
+    EXPECT_EQ(bytes_of(goods::builtin_catalogue[slot]), expected::record(expected::catalogue[slot]))
         << "slot " << slot;
   }
 }

@@ -40,16 +40,11 @@ TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   PtyRun run(dir);
   at_menu(run);
   const std::string steps[][2] = {
-      {"2", expected::name_prompt},
-      {"钢笔\n"_gbk, expected::proceed},
-      {"x", expected::number_prompt},
-      {"1\n", expected::quantity_prompt(300)},
-      {"5\n", expected::address_prompt},
-      {"addr\n", expected::address_echo("addr")},
-      {"x", expected::continue_question},
-      {"N", expected::confirm_question},
-      {"Y", expected::closing},
-      {"x", menu_prompt},
+      {"2", expected::name_prompt},       {"钢笔\n"_gbk, expected::proceed},
+      {"x", expected::number_prompt},     {"1\n", expected::quantity_prompt(300)},
+      {"5\n", expected::address_prompt},  {"addr\n", expected::address_echo("addr")},
+      {"x", expected::continue_question}, {"N", expected::confirm_question},
+      {"Y", expected::closing},           {"x", menu_prompt},
   };
   for (const auto& [keys, shown] : steps) {
     ASSERT_TRUE(run.wait_for_key_mode(keys.back() != '\n')) << keys;
