@@ -1,1 +1,266 @@
+// Recording order lines, the continue question, the order list and the end of an order flow.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using expected::menu;
+using harness::PipeRun;
+using harness::run_script;
+using harness::WorkDir;
+
+// Order-list lines of the built-in goods.
+const std::string pen_5 = "   1 钢笔       aa            2000.00 上海      5\n"_gbk;
+const std::string bag_2 = "  10 书包       jj            1000.00 长沙      2\n"_gbk;
+const std::string dictionary_3 = "   2 字典       bb            1500.00 上海      3\n"_gbk;
+
+// From the menu: search by name for 钢笔 and go on to order.
+const std::string search_pen = "2钢笔\nx"_gbk;
+const std::string searched_pen = expected::name_prompt + expected::name_echo("钢笔"_gbk) +
+                                 expected::rows[0] + expected::name_count(1) + expected::proceed +
+                                 "\n";
+
+// Goods number, quantity and address typed, the address confirmed, and what is shown, up to
+// the confirmed address's line break.
+struct Line {
+  std::string typed;
+  std::string shown;
+};
+Line entered(int slot, int ordered_before, int quantity, const std::string& address = "addr") {
+  const int left = expected::catalogue[slot].stock - ordered_before;
+  return {std::to_string(slot + 1) + "\n" + std::to_string(quantity) + "\n" + address + "\nx",
+          expected::number_prompt + expected::row_with_ordered(slot, ordered_before) +
+              expected::quantity_prompt(left) + expected::address_prompt +
+              expected::address_echo(address) + "\n"};
+}
+
+const std::string recorded = expected::success + expected::continue_question;
+
+TEST(Recording, TypicalRun) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                            expected::confirm_question + expected::closing + menu +
+                            expected::farewell);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+TEST(Recording, OrderListLineOfGoodsTenIsFiftyBytes) {
+  EXPECT_EQ(bag_2.size(), 50u);
+  EXPECT_EQ(bag_2, std::string("  10") + " " + "\xCA\xE9\xB0\xFC      " + " " + "jj          " +
+                       "  1000.00" + " " + "\xB3\xA4\xC9\xB3 " + " " + "    2" + "\n");
+}
+
+TEST(Recording, TwoLinesListedInOrderAndTheFileHoldsTheLast) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5), bag = entered(9, 0, 2, "b");
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "Y" + bag.typed + "NYx0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + bag.shown + recorded +
+                            expected::list_header + pen_5 + bag_2 + expected::confirm_question +
+                            expected::closing + menu + expected::farewell);
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(10, 2));
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5).replace(9 * 88, 88, [] {
+    expected::Goods bag = expected::catalogue[9];
+    bag.ordered = 2;
+    return expected::record(bag);
+  }()));
+}
+
+// "N" at the confirmation goes to the continue question; "N" there asks the confirmation
+// again without the list; "Y" adds a line, and the list then shows all lines.
+TEST(Recording, NoAtTheConfirmationGoesBackToTheContinueQuestion) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5), dictionary = entered(1, 0, 3);
+  const harness::Outcome run = run_script(
+      dir, search_pen + pen.typed + "N" + "N" + "xzN" + "nY" + dictionary.typed + "n" + "yx0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                            expected::confirm_question + expected::continue_question +
+                            expected::confirm_question + expected::continue_question +
+                            dictionary.shown + recorded + expected::list_header + pen_5 +
+                            dictionary_3 + expected::confirm_question + expected::closing + menu +
+                            expected::farewell);
+}
+
+TEST(Recording, QuantityZeroIsALineThatOrdersNothing) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 0);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NY");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                            "   1 钢笔       aa            2000.00 上海      0\n"_gbk +
+                            expected::confirm_question + expected::closing + "\n");
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 0));
+}
+
+TEST(Recording, LaterScreensSeeTheRaisedCount) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" + "3aa\n\x1b" +
+                                                   "1\x1b"
+                                                   "0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                            expected::confirm_question + expected::closing + menu +
+                            expected::model_prompt + expected::model_echo("aa") +
+                            expected::row_with_ordered(0, 5) + expected::model_count(1) +
+                            expected::proceed + "\n" + menu +
+                            expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
+                            menu + expected::farewell);
+}
+
+TEST(Recording, LinesOfAnEarlierFlowAreListedAgain) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5), dictionary = entered(1, 0, 3);
+  const harness::Outcome run =
+      run_script(dir, search_pen + pen.typed + "NYx" + "1x" + dictionary.typed + "NY");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                            expected::confirm_question + expected::closing + menu +
+                            expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
+                            dictionary.shown + recorded + expected::list_header + pen_5 +
+                            dictionary_3 + expected::confirm_question + expected::closing);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// After browsing, the end of the order flow is the end of the run.
+TEST(Recording, FlowBegunAtBrowseEndsTheRun) {
+  for (const std::string confirm : {"Y", "x", "\x1b"}) {
+    WorkDir dir;
+    const Line pen = entered(0, 0, 5);
+    const harness::Outcome run = run_script(dir, "1x" + pen.typed + "N" + confirm + "0");
+    EXPECT_EQ(run.output, menu + expected::browse() + "\n" + pen.shown + recorded +
+                              expected::list_header + pen_5 + expected::confirm_question +
+                              (confirm == "Y" ? expected::closing : ""))
+        << confirm;
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+// After a search, one key read with no prompt brings back the menu; at the confirmation any
+// key but Y and N ends the flow silently, while the continue question ignores such keys.
+TEST(Recording, FlowBegunAtASearchReturnsToTheMenu) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed +
+                                                   "ab\x1b"
+                                                   "1N"
+                                                   "q"
+                                                   "z0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                            expected::confirm_question + menu + expected::farewell);
+}
+
+TEST(Recording, EndOfInputEndsWithALineBreak) {
+  const Line pen = entered(0, 0, 5);
+  const std::string listed = recorded + expected::list_header + pen_5 + expected::confirm_question;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", recorded},
+      {"q", recorded},
+      {"N", listed},
+      {"NN", listed + expected::continue_question},
+      {"NY", listed + expected::closing},
+  };
+  for (const auto& [keys, shown] : cases) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, search_pen + pen.typed + keys);
+    EXPECT_EQ(run.output, menu + searched_pen + pen.shown + shown + "\n") << keys;
+    EXPECT_EQ(run.exit_code, 0);
+  }
+}
+
+// ---- failures
+
+// An order file that cannot be opened books nothing: no line, no count, no file changed.
+TEST(RecordingFault, OrderFileCannotBeOpened) {
+  WorkDir dir;
+  ASSERT_EQ(::mkdir(dir.path("dinggou.dat").c_str(), 0755), 0);
+  const Line pen = entered(0, 0, 5);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" +
+                                                   "1\x1b"
+                                                   "0");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + expected::cannot_open +
+                            expected::continue_question + expected::list_header +
+                            expected::confirm_question + expected::closing + menu +
+                            expected::browse() + "\n" + menu + expected::farewell);
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
+}
+
+TEST(RecordingFault, OrderLineNotWrittenWhole) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+  WorkDir dir;
+  ASSERT_EQ(::symlink("/dev/full", dir.path("dinggou.dat").c_str()), 0);
+  const Line pen = entered(0, 0, 5);
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NY");
+  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + expected::success +
+                            expected::write_error + expected::continue_question +
+                            expected::list_header + pen_5 + expected::confirm_question +
+                            expected::closing + "\n");
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+}
+
+// A catalogue rewrite that fails leaves the file behind memory: scans then use memory, so the
+// older count never comes back, until a rewrite succeeds again.
+TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+  WorkDir dir;
+  PipeRun run(dir);
+  const Line pen = entered(0, 0, 5), pen_again = entered(0, 5, 1), dictionary = entered(1, 0, 3);
+  run.send(search_pen + "1\n");
+  // Once the goods are found: a file that reads as zeros would spoil any later scan.
+  ASSERT_TRUE(run.wait_for(expected::quantity_prompt(300)));
+  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
+  run.send("5\naddr\nx" + std::string("Y") + pen_again.typed);
+  ASSERT_TRUE(run.wait_for(expected::continue_question));
+  ASSERT_TRUE(run.wait_for(expected::continue_question));
+  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
+  run.send("Y" + dictionary.typed + "N");
+  ASSERT_TRUE(run.wait_for(expected::confirm_question));
+  std::string full;
+  for (int i = 0; i < 10; ++i) full += expected::write_error;
+  EXPECT_EQ(run.output(), menu + searched_pen + pen.shown + expected::success + full +
+                              expected::continue_question + pen_again.shown + expected::success +
+                              full + expected::continue_question + dictionary.shown + recorded +
+                              expected::list_header + pen_5 +
+                              "   1 钢笔       aa            2000.00 上海      1\n"_gbk +
+                              dictionary_3 + expected::confirm_question);
+  expected::Goods pen_record = expected::catalogue[0], dictionary_record = expected::catalogue[1];
+  pen_record.ordered = 6;
+  dictionary_record.ordered = 3;
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::record(pen_record) +
+                                          expected::record(dictionary_record) +
+                                          expected::catalogue_file().substr(2 * 88));
+  run.send("Y");
+  EXPECT_EQ(run.finish().exit_code, 0);
+}
+
+TEST(RecordingFault, CatalogueFileCannotBeOpenedForTheRewrite) {
+  WorkDir dir;
+  PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(menu));
+  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.path("shangpin.dat").c_str(), 0755), 0);
+  const Line pen = entered(0, 0, 5);
+  run.send(search_pen + pen.typed + "NYx" +
+           "2钢笔\n\x1b"_gbk
+           "0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output,
+            menu + searched_pen + pen.shown + expected::success + expected::cannot_open +
+                expected::continue_question + expected::list_header + pen_5 +
+                expected::confirm_question + expected::closing + menu + expected::name_prompt +
+                expected::name_echo("钢笔"_gbk) + expected::row_with_ordered(0, 5) +
+                expected::name_count(1) + expected::proceed + "\n" + menu + expected::farewell);
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+}  // namespace
