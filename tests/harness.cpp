@@ -38,6 +38,35 @@ constexpr int limit_ms = 10000;
   ::_exit(127);
 }
 
+// In the child that leads the session: runs the program as the terminal's foreground job, tells
+// the test its process id, and ends as the program ends.
+[[noreturn]] void run_as_job(const std::string& dir, const char* locale, int report_fd) {
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(126);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    ::close(go[1]);
+    char ignored;
+    while (::read(go[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    exec_program(dir, locale);
+  }
+  ::setpgid(program, program);
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(STDIN_FILENO, program);
+  (void)!::write(report_fd, &program, sizeof program);
+  ::close(go[1]);  // in the foreground now: the program may start
+  int status = 0;
+  while (::waitpid(program, &status, WUNTRACED) < 0 || WIFSTOPPED(status)) {
+  }
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::kill(::getpid(), WTERMSIG(status));
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -183,21 +212,44 @@ Outcome run_script(const WorkDir& dir, std::string_view script) {
   return run.finish();
 }
 
-PtyRun::PtyRun(const WorkDir& dir, const char* locale) {
+PtyRun::PtyRun(const WorkDir& dir, const char* locale, bool job_control) {
   int master = -1;
   if (::openpty(&master, &slave_fd_, nullptr, nullptr, nullptr) != 0) fail("openpty");
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   initial_ = settings();
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) fail("pipe");
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
     ::setsid();
     ::ioctl(slave_fd_, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_fd_, fd);
+    if (job_control) run_as_job(dir.path(), locale, report[1]);
     exec_program(dir.path(), locale);
   }
+  ::close(report[1]);
   out_fd_ = master;
+  program_ = pid_;
+  if (job_control && ::read(report[0], &program_, sizeof program_) != sizeof program_) {
+    fail("the job's process id");
+  }
+  ::close(report[0]);
+}
+
+bool PtyRun::wait_stopped() const {
+  const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    const std::size_t end_of_name = line.rfind(')');
+    if (end_of_name != std::string::npos && line.compare(end_of_name, 3, ") T") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 PtyRun::~PtyRun() {

@@ -45,7 +45,6 @@ class Running {
   // ends or 10 seconds pass first.
   [[nodiscard]] bool wait_for(std::string_view text);
   const std::string& output() const { return output_; }
-  pid_t pid() const { return pid_; }
 
  protected:
   Running() = default;
@@ -74,10 +73,12 @@ class PipeRun : public Running {
 // The whole script on a pipe, the input ending after it.
 Outcome run_script(const WorkDir& dir, std::string_view script);
 
-// The program on a pseudo-terminal, as its controlling terminal.
+// The program on a pseudo-terminal, as its controlling terminal. With job control, a small
+// stand-in for a shell leads the session and runs the program as its foreground job, so that
+// the program can be stopped and continued as under a real shell.
 class PtyRun : public Running {
  public:
-  explicit PtyRun(const WorkDir& dir, const char* locale = "C");
+  explicit PtyRun(const WorkDir& dir, const char* locale = "C", bool job_control = false);
   ~PtyRun();
   void send(std::string_view bytes);
   termios settings() const;
@@ -86,8 +87,11 @@ class PtyRun : public Running {
   // mode, no echo.
   [[nodiscard]] bool wait_for_key_mode(bool key_mode) const;
   Outcome finish();  // waits for the end, then takes the rest of the output
+  pid_t program() const { return program_; }
+  [[nodiscard]] bool wait_stopped() const;  // until the program is stopped by a signal
 
  private:
+  pid_t program_ = -1;
   int slave_fd_ = -1;  // held, so that the settings can be read after the program has ended
   termios initial_{};
 };

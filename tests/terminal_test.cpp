@@ -114,12 +114,29 @@ TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
     if (c.keys != nullptr) {
       run.send(c.keys);
     } else {
-      ::kill(run.pid(), c.signal);
+      ::kill(run.program(), c.signal);
     }
     const harness::Outcome end = run.finish();
     EXPECT_EQ(end.signal, c.signal);
     EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << c.signal;
   }
+}
+
+// Ctrl-Z gives the terminal back before the program stops; SIGCONT takes the key read back.
+TEST(Terminal, StopAndContinueAtAKeyRead) {
+  WorkDir dir;
+  PtyRun run(dir, "C", true);
+  at_menu(run);
+  run.send("\x1a");
+  ASSERT_TRUE(run.wait_stopped());
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  ::kill(run.program(), SIGCONT);
+  ASSERT_TRUE(run.wait_for_key_mode(true));
+  run.send("x0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
 TEST(Terminal, SignalAtALineReadEndsTheProgram) {
