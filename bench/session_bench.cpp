@@ -18,13 +18,15 @@
 
 namespace {
 
+using goods::gbk;
+
 std::string script(int rounds) {
   std::string text;
   for (int r = 0; r < rounds; ++r)
     text +=
-        "1\x1b"
-        "2钢笔\n\x1b"_gbk
-        "3zz\nx";
+        gbk<"1\x1b"
+            "2钢笔\n\x1b"
+            "3zz\nx">;
   text += "1x";
   for (int line = 0; line < 20; ++line) text += "1\n1\naddress\nxY";
   return text + "x0";

@@ -7,11 +7,13 @@
 #include "goods/state.h"
 
 namespace dialogue {
+
+using goods::gbk;
 namespace {
 
 using goods::product;
 
-constexpr const char* proceed_prompt = " 进入选购请按任意键，取消请按 ESC:"_gbk;
+constexpr const char* proceed_prompt = gbk<" 进入选购请按任意键，取消请按 ESC:">;
 
 // What tells a search by name from a search by model.
 struct Search {
@@ -21,10 +23,10 @@ struct Search {
   char (product::*field)[goods::text_size];
 };
 
-constexpr Search by_name{"\n 请输入你要查找的名称 :"_gbk, "\n 您所查找的 %s\n"_gbk,
-                         "\n 共有 %d条记录 !\n"_gbk, &product::name};
-constexpr Search by_model{"\n 请输入你要查找的型号 :"_gbk, " 您查找的是 %s\n"_gbk,
-                          " 共有 %d条记录 !\n"_gbk, &product::type};
+constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 %s\n">,
+                         gbk<"\n 共有 %d条记录 !\n">, &product::name};
+constexpr Search by_model{gbk<"\n 请输入你要查找的型号 :">, gbk<" 您查找的是 %s\n">,
+                          gbk<" 共有 %d条记录 !\n">, &product::type};
 
 constexpr std::size_t search_word_bound = 63;  // a longer word can never match a 23-byte field
 
@@ -48,7 +50,7 @@ Screen search(const Search& search, Flow& flow) {
   goods::end_scan(scan);
   console::print_format(search.count_line, count);
   if (count == 0) {
-    console::print_line("\n...... 没有记录，按任意键继续 ....."_gbk);
+    console::print_line(gbk<"\n...... 没有记录，按任意键继续 .....">);
     return any_key(Screen::main_menu);
   }
   console::print(proceed_prompt);
@@ -67,9 +69,9 @@ void print_row(const product& goods) {
 
 Screen liulan(Flow& flow) {
   console::print_line(
-      "\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购"_gbk);
+      gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购">);
   for (const product& goods : goods::pro) print_row(goods);
-  console::print_format("\n 共有 %d条记录 !\n"_gbk, goods::goods_count);
+  console::print_format(gbk<"\n 共有 %d条记录 !\n">, goods::goods_count);
   console::print_line("\n\n\n\n\n");
   console::print(proceed_prompt);
   flow.origin = Origin::browse;

@@ -6,16 +6,18 @@
 #include "goods/gbk.h"
 
 namespace dialogue {
+
+using goods::gbk;
 namespace {
 
 constexpr const char* menu_lines[] = {
     "\n\n\n\n\n",
-    "                   欢迎使用商品订购系统 \n"_gbk,
+    gbk<"                   欢迎使用商品订购系统 \n">,
     "              ********************************",
-    "                     * 1. 浏览商品   *"_gbk,
-    "                     * 2. 按名称查找 *"_gbk,
-    "                     * 3. 按型号查找 *"_gbk,
-    "                     * 0. 退出系统   *"_gbk,
+    gbk<"                     * 1. 浏览商品   *">,
+    gbk<"                     * 2. 按名称查找 *">,
+    gbk<"                     * 3. 按型号查找 *">,
+    gbk<"                     * 0. 退出系统   *">,
     "              ********************************\n\n",
     "\n\n\n\n",
 };
@@ -75,7 +77,7 @@ Screen any_key(Screen next) {
 
 void Mainmenu() {
   for (const char* line : menu_lines) console::print_line(line);
-  console::print(" 请选择 0~3:"_gbk);
+  console::print(gbk<" 请选择 0~3:">);
 }
 
 Screen select(Flow&) {
@@ -87,7 +89,7 @@ Screen select(Flow&) {
       case '3': return Screen::model_search;
       case '0':
         console::print_line(
-            "\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n"_gbk);
+            gbk<"\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n">);
         return Screen::finished;
       case console::key_end: return Screen::end_of_input;
       default: break;  // every other key is ignored

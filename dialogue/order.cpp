@@ -7,6 +7,8 @@
 #include "goods/state.h"
 
 namespace dialogue {
+
+using goods::gbk;
 namespace {
 
 using goods::ac;
@@ -31,7 +33,7 @@ int find_goods(goods::Scan& scan, std::int32_t num) {
 
 Screen back_to_menu(const char* why) {
   console::print_line(why);
-  console::print(" 按任意键返回…… "_gbk);
+  console::print(gbk<" 按任意键返回…… ">);
   return any_key(Screen::main_menu);
 }
 
@@ -39,13 +41,13 @@ Screen back_to_menu(const char* why) {
 
 Screen shurubianhaodinggou(Flow&) {
   if (j == goods::order_capacity) {
-    return back_to_menu("\n 订购单已满，不能再订购！系统将自动返回 \n"_gbk);
+    return back_to_menu(gbk<"\n 订购单已满，不能再订购！系统将自动返回 \n">);
   }
   // One scan for all attempts: from the second on, numbers meet what memory holds.
   goods::Scan scan = goods::begin_scan();
   int found = -1;
   while (found < 0) {
-    console::print("\n 请输入您想订购商品的编号 :"_gbk);
+    console::print(gbk<"\n 请输入您想订购商品的编号 :">);
     const console::Item item = console::read_number(userpro[j].num);
     if (item == console::Item::end) break;
     if (item == console::Item::taken) found = find_goods(scan, userpro[j].num);
@@ -55,20 +57,20 @@ Screen shurubianhaodinggou(Flow&) {
   dgs = found;
   ac = goods::units_left(pro[dgs]);
   if (pro[dgs].ordered >= pro[dgs].stock) {
-    return back_to_menu("\n 该商品已售完！系统将自动返回 \n"_gbk);
+    return back_to_menu(gbk<"\n 该商品已售完！系统将自动返回 \n">);
   }
   return Screen::quantity_entry;
 }
 
 Screen shuruquantity(Flow&) {
   for (;;) {
-    console::print_format(" 还剩 %d件，请输入您的订购数量 :"_gbk, ac);
+    console::print_format(gbk<" 还剩 %d件，请输入您的订购数量 :">, ac);
     std::int32_t& quantity = userpro[j].quantity;
     const console::Item item = console::read_number(quantity);
     if (item == console::Item::end) return Screen::end_of_input;
     if (item == console::Item::not_a_number) continue;
     if (quantity >= 0 && quantity <= goods::units_left(pro[dgs])) return Screen::address_entry;
-    console::print_line("\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… "_gbk);
+    console::print_line(gbk<"\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… ">);
     const Screen next = esc_or_other(Screen::number_entry, Screen::quantity_entry);
     if (next != Screen::quantity_entry) return next;
   }
@@ -77,11 +79,11 @@ Screen shuruquantity(Flow&) {
 // The address is shown and confirmed but kept nowhere: an order line has no address.
 Screen shurudizhi(Flow&) {
   for (;;) {
-    console::print_line(" 请输入您的邮寄地址 :"_gbk);
+    console::print_line(gbk<" 请输入您的邮寄地址 :">);
     char address[address_bound + 1];
     if (!console::read_word(address)) return Screen::end_of_input;
-    console::print_format(" 您的地址是 :%s\n\n"_gbk, address);
-    console::print(" 确认请按任意键，重输请按 ESC"_gbk);
+    console::print_format(gbk<" 您的地址是 :%s\n\n">, address);
+    console::print(gbk<" 确认请按任意键，重输请按 ESC">);
     const Screen next = esc_or_other(Screen::address_entry, Screen::recording);
     if (next != Screen::address_entry) return next;
   }

@@ -7,6 +7,8 @@
 #include "goods/state.h"
 
 namespace dialogue {
+
+using goods::gbk;
 namespace {
 
 using goods::dgs;
@@ -14,8 +16,8 @@ using goods::j;
 using goods::pro;
 using goods::userpro;
 
-constexpr const char* cannot_open = " 不能打开文件 !"_gbk;
-constexpr const char* write_error = " 写入文件错误 "_gbk;
+constexpr const char* cannot_open = gbk<" 不能打开文件 !">;
+constexpr const char* write_error = gbk<" 写入文件错误 ">;
 
 void complete_line(goods::userproduct& line, const goods::product& goods) {
   line.num = goods.num;
@@ -46,7 +48,7 @@ Screen xieruwenjian(Flow& flow) {
     console::print_line(cannot_open);
     return Screen::continue_question;
   }
-  console::print_line("\n\n 您已成功订购！谢谢使用！ \n"_gbk);
+  console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
   if (!goods::write_order_line(file, line)) console::print(write_error);
   pro[dgs].ordered += line.quantity;
   ++j;
@@ -55,7 +57,7 @@ Screen xieruwenjian(Flow& flow) {
 }
 
 Screen jixudgou(Flow& flow) {
-  console::print_line(" 继续订购吗 ?(Y/N)"_gbk);
+  console::print_line(gbk<" 继续订购吗 ?(Y/N)">);
   for (;;) {
     const int key = console::read_key();
     if (key == console::key_end) return Screen::end_of_input;
@@ -66,7 +68,7 @@ Screen jixudgou(Flow& flow) {
 
 Screen xianshidinggouxinxi(Flow&) {
   console::print_line(
-      " \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量"_gbk);
+      gbk<" \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量">);
   for (int i = 0; i < j; ++i) {
     const goods::userproduct& line = userpro[i];
     console::print_format("%4d %-10.24s %-12.24s%9.2f %-5.24s %5d\n", line.num, line.name,
@@ -76,7 +78,7 @@ Screen xianshidinggouxinxi(Flow&) {
 }
 
 Screen querendinggou(Flow& flow) {
-  console::print_line("\n 确认订购 ?(Y/N)"_gbk);
+  console::print_line(gbk<"\n 确认订购 ?(Y/N)">);
   const int key = console::read_key();
   if (key == console::key_end) return Screen::end_of_input;
   if (is_key(key, 'N')) {
@@ -84,7 +86,7 @@ Screen querendinggou(Flow& flow) {
     return Screen::continue_question;
   }
   if (is_key(key, 'Y')) {
-    console::print_line(" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !"_gbk);
+    console::print_line(gbk<" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !">);
   }
   return Screen::end_of_flow;
 }

@@ -29,16 +29,16 @@ constexpr product goods_row(std::int32_t num, const char* name, const char* type
 }
 
 inline constexpr product builtin_catalogue[goods_count] = {
-    goods_row(1, "钢笔"_gbk, "aa", 2000.0f, "上海"_gbk, 300),
-    goods_row(2, "字典"_gbk, "bb", 1500.0f, "上海"_gbk, 200),
-    goods_row(3, "笔记本"_gbk, "cc", 4000.0f, "广州"_gbk, 100),
-    goods_row(4, "书签"_gbk, "dd", 500.0f, "重庆"_gbk, 500),
-    goods_row(5, "铅笔"_gbk, "ee", 200.0f, "浙江"_gbk, 600),
-    goods_row(6, "橡皮擦"_gbk, "ff", 600.0f, "陕西"_gbk, 300),
-    goods_row(7, "胶水"_gbk, "gg", 1000.0f, "浙江"_gbk, 300),
-    goods_row(8, "订书机"_gbk, "hh", 400.0f, "北京"_gbk, 100),
-    goods_row(9, "签字笔"_gbk, "ii", 900.0f, "上海"_gbk, 800),
-    goods_row(10, "书包"_gbk, "jj", 1000.0f, "长沙"_gbk, 300),
+    goods_row(1, gbk<"钢笔">, "aa", 2000.0f, gbk<"上海">, 300),
+    goods_row(2, gbk<"字典">, "bb", 1500.0f, gbk<"上海">, 200),
+    goods_row(3, gbk<"笔记本">, "cc", 4000.0f, gbk<"广州">, 100),
+    goods_row(4, gbk<"书签">, "dd", 500.0f, gbk<"重庆">, 500),
+    goods_row(5, gbk<"铅笔">, "ee", 200.0f, gbk<"浙江">, 600),
+    goods_row(6, gbk<"橡皮擦">, "ff", 600.0f, gbk<"陕西">, 300),
+    goods_row(7, gbk<"胶水">, "gg", 1000.0f, gbk<"浙江">, 300),
+    goods_row(8, gbk<"订书机">, "hh", 400.0f, gbk<"北京">, 100),
+    goods_row(9, gbk<"签字笔">, "ii", 900.0f, gbk<"上海">, 800),
+    goods_row(10, gbk<"书包">, "jj", 1000.0f, gbk<"长沙">, 300),
 };
 
 }  // namespace goods

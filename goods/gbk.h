@@ -1,8 +1,11 @@
 #pragma once
 // GBK text from readable sources. The sources are UTF-8; every text the program shows or stores
-// is GBK. A literal written "钢笔"_gbk is converted while compiling, so the binary holds the GBK
+// is GBK. A text written gbk<"钢笔"> is converted while compiling, so the binary holds the GBK
 // bytes (B8 D6 B1 CA) in static storage and nothing is converted at run time. A character that
 // the table lacks stops the build; tools/gbk-table adds it.
+//
+// (A variable template rather than a user-defined literal: clang 14 crashes on literal operator
+// templates with a class-type parameter in some calls.)
 
 #include <cstddef>
 
@@ -53,12 +56,10 @@ constexpr GbkText<N> to_gbk(const char (&utf8)[N]) {
 }
 
 template <Utf8Literal U>
-inline constexpr GbkText<sizeof U.text> gbk_literal = to_gbk(U.text);
+inline constexpr GbkText<sizeof U.text> gbk_storage = to_gbk(U.text);
+
+// gbk<"钢笔">: the NUL-terminated GBK bytes of the text.
+template <Utf8Literal U>
+inline constexpr const char* gbk = gbk_storage<U>.text;
 
 }  // namespace goods
-
-// "钢笔"_gbk: the NUL-terminated GBK bytes of the literal.
-template <goods::Utf8Literal U>
-constexpr const char* operator""_gbk() {
-  return goods::gbk_literal<U>.text;
-}

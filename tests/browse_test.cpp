@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
+
+using goods::gbk;
 
 using expected::menu;
 using harness::PipeRun;
@@ -55,11 +58,11 @@ struct SearchCase {
 
 TEST(Search, FindsWholeFieldsByteForByte) {
   const SearchCase found[] = {
-      {"2钢笔\n"_gbk,
-       expected::name_echo("钢笔"_gbk) + expected::rows[0] + expected::name_count(1)},
+      {gbk<"2钢笔\n">,
+       expected::name_echo(gbk<"钢笔">) + expected::rows[0] + expected::name_count(1)},
       {"3aa\n", expected::model_echo("aa") + expected::rows[0] + expected::model_count(1)},
-      {"2  笔记本  \n"_gbk,
-       expected::name_echo("笔记本"_gbk) + expected::rows[2] + expected::name_count(1)},
+      {gbk<"2  笔记本  \n">,
+       expected::name_echo(gbk<"笔记本">) + expected::rows[2] + expected::name_count(1)},
       {"3\n\n  jj\n", expected::model_echo("jj") + expected::rows[9] + expected::model_count(1)},
   };
   for (const SearchCase& c : found) {
@@ -78,10 +81,10 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
   const std::string long_word(70, 'a');
   const SearchCase none[] = {
       {"3AA\n", expected::model_echo("AA") + expected::model_count(0)},
-      {"2笔\n"_gbk, expected::name_echo("笔"_gbk) + expected::name_count(0)},
-      {"2钢\n"_gbk, expected::name_echo("钢"_gbk) + expected::name_count(0)},
+      {gbk<"2笔\n">, expected::name_echo(gbk<"笔">) + expected::name_count(0)},
+      {gbk<"2钢\n">, expected::name_echo(gbk<"钢">) + expected::name_count(0)},
       {"2aa\n", expected::name_echo("aa") + expected::name_count(0)},
-      {"3钢笔\n"_gbk, expected::model_echo("钢笔"_gbk) + expected::model_count(0)},
+      {gbk<"3钢笔\n">, expected::model_echo(gbk<"钢笔">) + expected::model_count(0)},
       // A long word is cut to 63 bytes, at a character boundary, and the rest of it dropped.
       {"2" + long_word + "\n",
        expected::name_echo(long_word.substr(0, 63)) + expected::name_count(0)},
@@ -102,21 +105,21 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
 
 TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
   WorkDir dir;
-  const harness::Outcome run = run_script(dir, "2钢笔 3\nx"_gbk);
-  EXPECT_EQ(run.output, menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) +
+  const harness::Outcome run = run_script(dir, gbk<"2钢笔 3\nx">);
+  EXPECT_EQ(run.output, menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
                             expected::rows[0] + expected::name_count(1) + expected::proceed + "\n" +
                             expected::number_prompt + expected::rows[2] +
                             expected::quantity_prompt(100) + "\n");
 }
 
 TEST(Search, EndOfInputEndsWithALineBreak) {
-  const std::string found = expected::name_echo("钢笔"_gbk) + expected::rows[0] +
+  const std::string found = expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
                             expected::name_count(1) + expected::proceed;
   const SearchCase ends[] = {
       {"2", ""},
       {"2  \n\n \t", ""},
-      {"2钢笔\n"_gbk, found},
-      {"2钢笔"_gbk, found},  // a last line without a line break is still taken
+      {gbk<"2钢笔\n">, found},
+      {gbk<"2钢笔">, found},  // a last line without a line break is still taken
       {"3AA\n", expected::model_echo("AA") + expected::model_count(0) + expected::no_records},
   };
   for (const SearchCase& c : ends) {
@@ -133,16 +136,16 @@ TEST(Search, EndOfInputEndsWithALineBreak) {
 TEST(SearchFile, TwoGoodsWithTheSameNameAreBothListed) {
   WorkDir dir;
   expected::Goods bookmark = expected::catalogue[3];
-  bookmark.name = "钢笔"_gbk;
+  bookmark.name = gbk<"钢笔">;
   std::string file = expected::catalogue_file();
   file.replace(3 * 88, 88, expected::record(bookmark));
   const harness::Outcome run = run_after_edit(
       dir, [&] { dir.write("shangpin.dat", file); },
-      "2钢笔\n\x1b"_gbk
-      "0");
+      gbk<"2钢笔\n\x1b"
+          "0">);
   EXPECT_EQ(run.output,
-            menu + expected::name_prompt + expected::name_echo("钢笔"_gbk) + expected::rows[0] +
-                "   4 钢笔       dd              500.00 重庆    500    0\n\n"_gbk +
+            menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                gbk<"   4 钢笔       dd              500.00 重庆    500    0\n\n"> +
                 expected::name_count(2) + expected::proceed + "\n" + menu + expected::farewell);
 }
 
@@ -154,7 +157,7 @@ TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
   file.replace(4, 24, name);
   file.replace(28, 24, type);
   const std::string row =
-      "   1 " + name + " " + type + "   2000.00 " + "上海"_gbk + "    300    0\n\n";
+      "   1 " + name + " " + type + "   2000.00 " + gbk<"上海"> + "    300    0\n\n";
   const harness::Outcome run = run_after_edit(
       dir, [&] { dir.write("shangpin.dat", file); },
       "2" + name +

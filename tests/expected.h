@@ -11,33 +11,35 @@
 
 namespace expected {
 
+using goods::gbk;
+
 inline const std::string menu =
-    "\n\n\n\n\n\n"
-    "                   欢迎使用商品订购系统 \n\n"
-    "              ********************************\n"
-    "                     * 1. 浏览商品   *\n"
-    "                     * 2. 按名称查找 *\n"
-    "                     * 3. 按型号查找 *\n"
-    "                     * 0. 退出系统   *\n"
-    "              ********************************\n\n\n"
-    "\n\n\n\n\n"
-    " 请选择 0~3:"_gbk;
+    gbk<"\n\n\n\n\n\n"
+        "                   欢迎使用商品订购系统 \n\n"
+        "              ********************************\n"
+        "                     * 1. 浏览商品   *\n"
+        "                     * 2. 按名称查找 *\n"
+        "                     * 3. 按型号查找 *\n"
+        "                     * 0. 退出系统   *\n"
+        "              ********************************\n\n\n"
+        "\n\n\n\n\n"
+        " 请选择 0~3:">;
 
 inline const std::string farewell =
-    "\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n\n"_gbk;
+    gbk<"\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n\n">;
 
 // The product rows of the built-in catalogue, slot 0 first.
 inline const std::string rows[10] = {
-    "   1 钢笔       aa             2000.00 上海    300    0\n\n"_gbk,
-    "   2 字典       bb             1500.00 上海    200    0\n\n"_gbk,
-    "   3 笔记本     cc             4000.00 广州    100    0\n\n"_gbk,
-    "   4 书签       dd              500.00 重庆    500    0\n\n"_gbk,
-    "   5 铅笔       ee              200.00 浙江    600    0\n\n"_gbk,
-    "   6 橡皮擦     ff              600.00 陕西    300    0\n\n"_gbk,
-    "   7 胶水       gg             1000.00 浙江    300    0\n\n"_gbk,
-    "   8 订书机     hh              400.00 北京    100    0\n\n"_gbk,
-    "   9 签字笔     ii              900.00 上海    800    0\n\n"_gbk,
-    "  10 书包       jj             1000.00 长沙    300    0\n\n"_gbk,
+    gbk<"   1 钢笔       aa             2000.00 上海    300    0\n\n">,
+    gbk<"   2 字典       bb             1500.00 上海    200    0\n\n">,
+    gbk<"   3 笔记本     cc             4000.00 广州    100    0\n\n">,
+    gbk<"   4 书签       dd              500.00 重庆    500    0\n\n">,
+    gbk<"   5 铅笔       ee              200.00 浙江    600    0\n\n">,
+    gbk<"   6 橡皮擦     ff              600.00 陕西    300    0\n\n">,
+    gbk<"   7 胶水       gg             1000.00 浙江    300    0\n\n">,
+    gbk<"   8 订书机     hh              400.00 北京    100    0\n\n">,
+    gbk<"   9 签字笔     ii              900.00 上海    800    0\n\n">,
+    gbk<"  10 书包       jj             1000.00 长沙    300    0\n\n">,
 };
 
 // Row `slot` of the built-in catalogue with another count of units ordered.
@@ -48,13 +50,13 @@ inline std::string row_with_ordered(int slot, int ordered) {
   return row.substr(0, row.size() - 6) + count + "\n\n";
 }
 
-inline const std::string proceed = " 进入选购请按任意键，取消请按 ESC:"_gbk;
+inline const std::string proceed = gbk<" 进入选购请按任意键，取消请按 ESC:">;
 
 inline std::string browse() {
   std::string text =
-      "\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n"_gbk;
+      gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n">;
   for (const std::string& row : rows) text += row;
-  return text + "\n 共有 10条记录 !\n"_gbk + "\n\n\n\n\n\n" + proceed;
+  return text + gbk<"\n 共有 10条记录 !\n"> + "\n\n\n\n\n\n" + proceed;
 }
 
 // Browse after goods have been ordered: `ordered` holds the count of each slot.
@@ -66,40 +68,42 @@ inline std::string browse_with_ordered(const int (&ordered)[10]) {
   return text;
 }
 
-inline const std::string name_prompt = "\n 请输入你要查找的名称 :"_gbk;
-inline const std::string model_prompt = "\n 请输入你要查找的型号 :"_gbk;
-inline std::string name_echo(const std::string& word) { return "\n 您所查找的 "_gbk + word + "\n"; }
-inline std::string model_echo(const std::string& word) { return " 您查找的是 "_gbk + word + "\n"; }
+inline const std::string name_prompt = gbk<"\n 请输入你要查找的名称 :">;
+inline const std::string model_prompt = gbk<"\n 请输入你要查找的型号 :">;
+inline std::string name_echo(const std::string& word) {
+  return gbk<"\n 您所查找的 "> + word + "\n";
+}
+inline std::string model_echo(const std::string& word) { return gbk<" 您查找的是 "> + word + "\n"; }
 inline std::string name_count(int n) {
-  return "\n 共有 "_gbk + std::to_string(n) + "条记录 !\n"_gbk;
+  return gbk<"\n 共有 "> + std::to_string(n) + gbk<"条记录 !\n">;
 }
 inline std::string model_count(int n) {
-  return " 共有 "_gbk + std::to_string(n) + "条记录 !\n"_gbk;
+  return gbk<" 共有 "> + std::to_string(n) + gbk<"条记录 !\n">;
 }
-inline const std::string no_records = "\n...... 没有记录，按任意键继续 .....\n"_gbk;
+inline const std::string no_records = gbk<"\n...... 没有记录，按任意键继续 .....\n">;
 
-inline const std::string number_prompt = "\n 请输入您想订购商品的编号 :"_gbk;
+inline const std::string number_prompt = gbk<"\n 请输入您想订购商品的编号 :">;
 inline std::string quantity_prompt(int left) {
-  return " 还剩 "_gbk + std::to_string(left) + "件，请输入您的订购数量 :"_gbk;
+  return gbk<" 还剩 "> + std::to_string(left) + gbk<"件，请输入您的订购数量 :">;
 }
 inline const std::string refused =
-    "\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… \n"_gbk;
-inline const std::string address_prompt = " 请输入您的邮寄地址 :\n"_gbk;
+    gbk<"\n 对不起 , 已超出商品剩余 \n ， 请按任意键重输，按 ESC返回…… \n">;
+inline const std::string address_prompt = gbk<" 请输入您的邮寄地址 :\n">;
 inline std::string address_echo(const std::string& address) {
-  return " 您的地址是 :"_gbk + address + "\n\n" + " 确认请按任意键，重输请按 ESC"_gbk;
+  return gbk<" 您的地址是 :"> + address + "\n\n" + gbk<" 确认请按任意键，重输请按 ESC">;
 }
-inline const std::string sold_out = "\n 该商品已售完！系统将自动返回 \n\n 按任意键返回…… "_gbk;
+inline const std::string sold_out = gbk<"\n 该商品已售完！系统将自动返回 \n\n 按任意键返回…… ">;
 inline const std::string list_full =
-    "\n 订购单已满，不能再订购！系统将自动返回 \n\n 按任意键返回…… "_gbk;
+    gbk<"\n 订购单已满，不能再订购！系统将自动返回 \n\n 按任意键返回…… ">;
 
-inline const std::string success = "\n\n 您已成功订购！谢谢使用！ \n\n"_gbk;
-inline const std::string continue_question = " 继续订购吗 ?(Y/N)\n"_gbk;
+inline const std::string success = gbk<"\n\n 您已成功订购！谢谢使用！ \n\n">;
+inline const std::string continue_question = gbk<" 继续订购吗 ?(Y/N)\n">;
 inline const std::string list_header =
-    " \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量\n"_gbk;
-inline const std::string confirm_question = "\n 确认订购 ?(Y/N)\n"_gbk;
-inline const std::string closing = " 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !\n"_gbk;
-inline const std::string cannot_open = " 不能打开文件 !\n"_gbk;
-inline const std::string write_error = " 写入文件错误 "_gbk;
+    gbk<" \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量\n">;
+inline const std::string confirm_question = gbk<"\n 确认订购 ?(Y/N)\n">;
+inline const std::string closing = gbk<" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !\n">;
+inline const std::string cannot_open = gbk<" 不能打开文件 !\n">;
+inline const std::string write_error = gbk<" 写入文件错误 ">;
 
 // ---- file bytes
 
@@ -127,16 +131,16 @@ struct Goods {
 };
 
 inline const Goods catalogue[10] = {
-    {1, "钢笔"_gbk, "aa", 2000.0f, "上海"_gbk, 300, 0},
-    {2, "字典"_gbk, "bb", 1500.0f, "上海"_gbk, 200, 0},
-    {3, "笔记本"_gbk, "cc", 4000.0f, "广州"_gbk, 100, 0},
-    {4, "书签"_gbk, "dd", 500.0f, "重庆"_gbk, 500, 0},
-    {5, "铅笔"_gbk, "ee", 200.0f, "浙江"_gbk, 600, 0},
-    {6, "橡皮擦"_gbk, "ff", 600.0f, "陕西"_gbk, 300, 0},
-    {7, "胶水"_gbk, "gg", 1000.0f, "浙江"_gbk, 300, 0},
-    {8, "订书机"_gbk, "hh", 400.0f, "北京"_gbk, 100, 0},
-    {9, "签字笔"_gbk, "ii", 900.0f, "上海"_gbk, 800, 0},
-    {10, "书包"_gbk, "jj", 1000.0f, "长沙"_gbk, 300, 0},
+    {1, gbk<"钢笔">, "aa", 2000.0f, gbk<"上海">, 300, 0},
+    {2, gbk<"字典">, "bb", 1500.0f, gbk<"上海">, 200, 0},
+    {3, gbk<"笔记本">, "cc", 4000.0f, gbk<"广州">, 100, 0},
+    {4, gbk<"书签">, "dd", 500.0f, gbk<"重庆">, 500, 0},
+    {5, gbk<"铅笔">, "ee", 200.0f, gbk<"浙江">, 600, 0},
+    {6, gbk<"橡皮擦">, "ff", 600.0f, gbk<"陕西">, 300, 0},
+    {7, gbk<"胶水">, "gg", 1000.0f, gbk<"浙江">, 300, 0},
+    {8, gbk<"订书机">, "hh", 400.0f, gbk<"北京">, 100, 0},
+    {9, gbk<"签字笔">, "ii", 900.0f, gbk<"上海">, 800, 0},
+    {10, gbk<"书包">, "jj", 1000.0f, gbk<"长沙">, 300, 0},
 };
 
 // The 88 bytes of a catalogue record.

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
+
+using goods::gbk;
 
 using expected::menu;
 using harness::PipeRun;
@@ -56,7 +59,7 @@ TEST(NumberEntry, LowerOfTwoSlotsWithTheSameNumberIsTaken) {
   run.send(from_browse + "7\n");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.output, browsed + expected::number_prompt +
-                            "   7 字典       bb             1500.00 上海    200    0\n\n"_gbk +
+                            gbk<"   7 字典       bb             1500.00 上海    200    0\n\n"> +
                             expected::quantity_prompt(200) + "\n");
 }
 
@@ -192,7 +195,7 @@ TEST(AddressEntry, EscapeAtTheConfirmationKeepsGoodsAndQuantity) {
                 expected::address_prompt + expected::address_echo("wrong") + "\n" +
                 expected::address_prompt + expected::address_echo(long_address.substr(0, 255)) +
                 "\n" + expected::success + expected::continue_question + expected::list_header +
-                "   2 字典       bb            1500.00 上海      7\n"_gbk +
+                gbk<"   2 字典       bb            1500.00 上海      7\n"> +
                 expected::confirm_question + "\n");
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
 }

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
+
+using goods::gbk;
 
 using expected::menu;
 using harness::PipeRun;
@@ -18,13 +21,13 @@ using harness::run_script;
 using harness::WorkDir;
 
 // Order-list lines of the built-in goods.
-const std::string pen_5 = "   1 钢笔       aa            2000.00 上海      5\n"_gbk;
-const std::string bag_2 = "  10 书包       jj            1000.00 长沙      2\n"_gbk;
-const std::string dictionary_3 = "   2 字典       bb            1500.00 上海      3\n"_gbk;
+const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
+const std::string bag_2 = gbk<"  10 书包       jj            1000.00 长沙      2\n">;
+const std::string dictionary_3 = gbk<"   2 字典       bb            1500.00 上海      3\n">;
 
 // From the menu: search by name for 钢笔 and go on to order.
-const std::string search_pen = "2钢笔\nx"_gbk;
-const std::string searched_pen = expected::name_prompt + expected::name_echo("钢笔"_gbk) +
+const std::string search_pen = gbk<"2钢笔\nx">;
+const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
                                  expected::rows[0] + expected::name_count(1) + expected::proceed +
                                  "\n";
 
@@ -97,7 +100,7 @@ TEST(Recording, QuantityZeroIsALineThatOrdersNothing) {
   const Line pen = entered(0, 0, 0);
   const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NY");
   EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
-                            "   1 钢笔       aa            2000.00 上海      0\n"_gbk +
+                            gbk<"   1 钢笔       aa            2000.00 上海      0\n"> +
                             expected::confirm_question + expected::closing + "\n");
   EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 0));
@@ -231,7 +234,7 @@ TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
                               expected::continue_question + pen_again.shown + expected::success +
                               full + expected::continue_question + dictionary.shown + recorded +
                               expected::list_header + pen_5 +
-                              "   1 钢笔       aa            2000.00 上海      1\n"_gbk +
+                              gbk<"   1 钢笔       aa            2000.00 上海      1\n"> +
                               dictionary_3 + expected::confirm_question);
   expected::Goods pen_record = expected::catalogue[0], dictionary_record = expected::catalogue[1];
   pen_record.ordered = 6;
@@ -251,14 +254,14 @@ TEST(RecordingFault, CatalogueFileCannotBeOpenedForTheRewrite) {
   ASSERT_EQ(::mkdir(dir.path("shangpin.dat").c_str(), 0755), 0);
   const Line pen = entered(0, 0, 5);
   run.send(search_pen + pen.typed + "NYx" +
-           "2钢笔\n\x1b"_gbk
-           "0");
+           gbk<"2钢笔\n\x1b"
+               "0">);
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.output,
             menu + searched_pen + pen.shown + expected::success + expected::cannot_open +
                 expected::continue_question + expected::list_header + pen_5 +
                 expected::confirm_question + expected::closing + menu + expected::name_prompt +
-                expected::name_echo("钢笔"_gbk) + expected::row_with_ordered(0, 5) +
+                expected::name_echo(gbk<"钢笔">) + expected::row_with_ordered(0, 5) +
                 expected::name_count(1) + expected::proceed + "\n" + menu + expected::farewell);
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }

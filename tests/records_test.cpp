@@ -13,6 +13,8 @@
 
 namespace {
 
+using goods::gbk;
+
 std::string bytes_of(const goods::product& record) {
   unsigned char bytes[goods::product_size];
   goods::encode(record, bytes);
@@ -20,8 +22,8 @@ std::string bytes_of(const goods::product& record) {
 }
 
 TEST(Gbk, LiteralsAreGbkBytes) {
-  EXPECT_EQ(std::string("钢笔"_gbk), "\xB8\xD6\xB1\xCA");
-  EXPECT_EQ(std::string("a…b"_gbk),
+  EXPECT_EQ(std::string(gbk<"钢笔">), "\xB8\xD6\xB1\xCA");
+  EXPECT_EQ(std::string(gbk<"a…b">),
             "a\xA1\xAD"
             "b");
 }

@@ -6,16 +6,19 @@
 
 #include <string>
 
+#include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
+using goods::gbk;
+
 using harness::on_terminal;
 using harness::PtyRun;
 using harness::WorkDir;
 
-const std::string menu_prompt = " 请选择 0~3:"_gbk;
+const std::string menu_prompt = gbk<" 请选择 0~3:">;
 
 // Starts the program and waits for the main menu's key read.
 void at_menu(PtyRun& run) {
@@ -40,7 +43,7 @@ TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   PtyRun run(dir);
   at_menu(run);
   const std::string steps[][2] = {
-      {"2", expected::name_prompt},       {"钢笔\n"_gbk, expected::proceed},
+      {"2", expected::name_prompt},       {gbk<"钢笔\n">, expected::proceed},
       {"x", expected::number_prompt},     {"1\n", expected::quantity_prompt(300)},
       {"5\n", expected::address_prompt},  {"addr\n", expected::address_echo("addr")},
       {"x", expected::continue_question}, {"N", expected::confirm_question},
@@ -55,8 +58,8 @@ TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   run.send("0");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_NE(end.output.find(on_terminal(expected::name_prompt + "钢笔\n"_gbk +
-                                        expected::name_echo("钢笔"_gbk) + expected::rows[0])),
+  EXPECT_NE(end.output.find(on_terminal(expected::name_prompt + gbk<"钢笔\n"> +
+                                        expected::name_echo(gbk<"钢笔">) + expected::rows[0])),
             std::string::npos);
   EXPECT_NE(end.output.find(on_terminal(expected::number_prompt + "1\n" + expected::rows[0] +
                                         expected::quantity_prompt(300) + "5\n")),
