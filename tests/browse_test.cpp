@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "goods/gbk.h"
@@ -12,20 +13,11 @@ namespace {
 
 using goods::gbk;
 
+using expected::esc;
 using expected::menu;
 using harness::PipeRun;
 using harness::run_script;
 using harness::WorkDir;
-
-// Runs the program, lets `edit` change the files once the menu is shown, then plays `script`.
-template <typename Edit>
-harness::Outcome run_after_edit(const WorkDir& dir, Edit edit, const std::string& script) {
-  PipeRun run(dir);
-  EXPECT_TRUE(run.wait_for(menu));
-  edit();
-  run.send(script);
-  return run.finish();
-}
 
 TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
   EXPECT_EQ(expected::rows[0].size(), 57u);
@@ -38,9 +30,7 @@ TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
 
 TEST(Browse, ListsTheTenGoodsThenEscapeLeadsBack) {
   WorkDir dir;
-  const harness::Outcome run = run_script(dir,
-                                          "1\x1b"
-                                          "0");
+  const harness::Outcome run = run_script(dir, "1" + esc + "0");
   EXPECT_EQ(run.output, menu + expected::browse() + "\n" + menu + expected::farewell);
 }
 
@@ -56,6 +46,17 @@ struct SearchCase {
   std::string shown;   // echo, rows and count
 };
 
+// Plays `c`, then `keys`; returns the output after the menu and the search prompt, which it
+// checks.
+std::string search(const SearchCase& c, const std::string& keys) {
+  WorkDir dir;
+  const std::string& prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
+  const harness::Outcome run = run_script(dir, c.script + keys);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output.substr(0, menu.size() + prompt.size()), menu + prompt);
+  return run.output.substr(std::min(run.output.size(), menu.size() + prompt.size()));
+}
+
 TEST(Search, FindsWholeFieldsByteForByte) {
   const SearchCase found[] = {
       {gbk<"2钢笔\n">,
@@ -66,14 +67,8 @@ TEST(Search, FindsWholeFieldsByteForByte) {
       {"3\n\n  jj\n", expected::model_echo("jj") + expected::rows[9] + expected::model_count(1)},
   };
   for (const SearchCase& c : found) {
-    WorkDir dir;
-    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
-    const harness::Outcome run = run_script(dir, c.script +
-                                                     "\x1b"
-                                                     "0");
-    EXPECT_EQ(run.output,
-              menu + prompt + c.shown + expected::proceed + "\n" + menu + expected::farewell)
-        << c.script;
+    EXPECT_EQ(search(c, esc + "0"), c.shown + expected::proceed + "\n" + menu + expected::farewell)
+        << testing::PrintToString(c.script);
   }
 }
 
@@ -92,13 +87,7 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
        expected::model_echo("a" + std::string(62, '\xB8')) + expected::model_count(0)},
   };
   for (const SearchCase& c : none) {
-    WorkDir dir;
-    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
-    const harness::Outcome run = run_script(dir, c.script +
-                                                     "\x1b"
-                                                     "0");
-    EXPECT_EQ(run.output,
-              menu + prompt + c.shown + expected::no_records + menu + expected::farewell)
+    EXPECT_EQ(search(c, esc + "0"), c.shown + expected::no_records + menu + expected::farewell)
         << testing::PrintToString(c.script);
   }
 }
@@ -123,11 +112,7 @@ TEST(Search, EndOfInputEndsWithALineBreak) {
       {"3AA\n", expected::model_echo("AA") + expected::model_count(0) + expected::no_records},
   };
   for (const SearchCase& c : ends) {
-    WorkDir dir;
-    const std::string prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
-    const harness::Outcome run = run_script(dir, c.script);
-    EXPECT_EQ(run.output, menu + prompt + c.shown + "\n") << testing::PrintToString(c.script);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(search(c, ""), c.shown + "\n") << testing::PrintToString(c.script);
   }
 }
 
@@ -139,10 +124,8 @@ TEST(SearchFile, TwoGoodsWithTheSameNameAreBothListed) {
   bookmark.name = gbk<"钢笔">;
   std::string file = expected::catalogue_file();
   file.replace(3 * 88, 88, expected::record(bookmark));
-  const harness::Outcome run = run_after_edit(
-      dir, [&] { dir.write("shangpin.dat", file); },
-      gbk<"2钢笔\n\x1b"
-          "0">);
+  const harness::Outcome run = harness::run_edited(
+      dir, menu, [&] { dir.write("shangpin.dat", file); }, gbk<"2钢笔\n"> + esc + "0");
   EXPECT_EQ(run.output,
             menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
                 gbk<"   4 钢笔       dd              500.00 重庆    500    0\n\n"> +
@@ -158,16 +141,9 @@ TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
   file.replace(28, 24, type);
   const std::string row =
       "   1 " + name + " " + type + "   2000.00 " + gbk<"上海"> + "    300    0\n\n";
-  const harness::Outcome run = run_after_edit(
-      dir, [&] { dir.write("shangpin.dat", file); },
-      "2" + name +
-          "\n\x1b"
-          "3" +
-          type +
-          "\n\x1b"
-          "3" +
-          type.substr(0, 23) +
-          "\n\x1b"
+  const harness::Outcome run = harness::run_edited(
+      dir, menu, [&] { dir.write("shangpin.dat", file); },
+      "2" + name + "\n" + esc + "3" + type + "\n" + esc + "3" + type.substr(0, 23) + "\n" + esc +
           "0");
   EXPECT_EQ(run.output,
             menu + expected::name_prompt + expected::name_echo(name) + row +
@@ -193,10 +169,9 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
     for (int slot = 0; slot < 10; ++slot) {
       ordered[slot] = length >= 88u * (slot + 1) ? marked[slot] : 0;
     }
-    const harness::Outcome run = run_after_edit(
-        dir, [&] { dir.write("shangpin.dat", file.substr(0, length)); },
-        "3zz\nx1\x1b"
-        "0");
+    const harness::Outcome run = harness::run_edited(
+        dir, menu, [&] { dir.write("shangpin.dat", file.substr(0, length)); },
+        "3zz\nx1" + esc + "0");
     ASSERT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("zz") +
                               expected::model_count(0) + expected::no_records + menu +
                               expected::browse_with_ordered(ordered) + "\n" + menu +
@@ -207,10 +182,8 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
 
 TEST(SearchFile, RemovedFileLeavesTheSearchToMemory) {
   WorkDir dir;
-  const harness::Outcome run = run_after_edit(
-      dir, [&] { std::remove(dir.path("shangpin.dat").c_str()); },
-      "3ii\n\x1b"
-      "0");
+  const harness::Outcome run = harness::run_edited(
+      dir, menu, [&] { std::remove(dir.path("shangpin.dat").c_str()); }, "3ii\n" + esc + "0");
   EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("ii") +
                             expected::rows[8] + expected::model_count(1) + expected::proceed +
                             "\n" + menu + expected::farewell);

@@ -13,6 +13,8 @@ namespace expected {
 
 using goods::gbk;
 
+inline const std::string esc = "\x1b";
+
 inline const std::string menu =
     gbk<"\n\n\n\n\n\n"
         "                   欢迎使用商品订购系统 \n\n"

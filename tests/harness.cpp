@@ -212,6 +212,15 @@ Outcome run_script(const WorkDir& dir, std::string_view script) {
   return run.finish();
 }
 
+Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::function<void()>& edit,
+                   std::string_view script) {
+  PipeRun run(dir);
+  if (!run.wait_for(shown)) return run.finish();
+  edit();
+  run.send(script);
+  return run.finish();
+}
+
 PtyRun::PtyRun(const WorkDir& dir, const char* locale, bool job_control) {
   int master = -1;
   if (::openpty(&master, &slave_fd_, nullptr, nullptr, nullptr) != 0) fail("openpty");

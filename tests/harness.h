@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,9 @@ class PipeRun : public Running {
 
 // The whole script on a pipe, the input ending after it.
 Outcome run_script(const WorkDir& dir, std::string_view script);
+// The same, but the script waits until `shown` has appeared and `edit` has changed the files.
+Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::function<void()>& edit,
+                   std::string_view script);
 
 // The program on a pseudo-terminal, as its controlling terminal. With job control, a small
 // stand-in for a shell leads the session and runs the program as its foreground job, so that

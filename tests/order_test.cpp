@@ -12,6 +12,7 @@ namespace {
 
 using goods::gbk;
 
+using expected::esc;
 using expected::menu;
 using harness::PipeRun;
 using harness::run_script;
@@ -51,13 +52,18 @@ TEST(NumberEntry, EachWordOfALineIsOneAttempt) {
                             expected::address_prompt + "\n");
 }
 
+// What does not fit the line buffer is dropped: here everything after the first 4096 bytes.
+TEST(NumberEntry, OverLongLineIsCutNotOverrun) {
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, from_browse + std::string(100000, '7') + " 1\n3\n");
+  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
+                            expected::rows[2] + expected::quantity_prompt(100) + "\n");
+}
+
 TEST(NumberEntry, LowerOfTwoSlotsWithTheSameNumberIsTaken) {
   WorkDir dir;
-  PipeRun run(dir);
-  ASSERT_TRUE(run.wait_for(menu));
-  dir.write("shangpin.dat", catalogue_with(1, 7, 0));
-  run.send(from_browse + "7\n");
-  const harness::Outcome end = run.finish();
+  const harness::Outcome end = harness::run_edited(
+      dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(1, 7, 0)); }, from_browse + "7\n");
   EXPECT_EQ(end.output, browsed + expected::number_prompt +
                             gbk<"   7 字典       bb             1500.00 上海    200    0\n\n"> +
                             expected::quantity_prompt(200) + "\n");
@@ -82,18 +88,13 @@ TEST(NumberEntry, LaterAttemptsCompareWithMemory) {
 // The scan stops at the goods found: the records after them stay unread.
 TEST(NumberEntry, ScanStopsAtTheGoodsFound) {
   WorkDir dir;
-  PipeRun run(dir);
-  ASSERT_TRUE(run.wait_for(menu));
   std::string file;
   for (expected::Goods g : expected::catalogue) {
     g.ordered = g.num == 2 ? g.stock : 7;
     file += expected::record(g);
   }
-  dir.write("shangpin.dat", file);
-  run.send(from_browse +
-           "2\nx1\x1b"
-           "0");
-  const harness::Outcome end = run.finish();
+  const harness::Outcome end = harness::run_edited(
+      dir, menu, [&] { dir.write("shangpin.dat", file); }, from_browse + "2\nx1" + esc + "0");
   const std::string browse_after = expected::browse_with_ordered({7, 200, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::row_with_ordered(1, 200) +
                             expected::sold_out + menu + browse_after + "\n" + menu +
@@ -104,11 +105,9 @@ TEST(NumberEntry, SoldOutInTheFileLeadsBackToTheMenu) {
   // ordered above stock (an edited file) counts as sold out, too.
   for (int ordered : {100, 150}) {
     WorkDir dir;
-    PipeRun run(dir);
-    ASSERT_TRUE(run.wait_for(menu));
-    dir.write("shangpin.dat", catalogue_with(2, 3, ordered));
-    run.send(from_browse + "3\nx0");
-    const harness::Outcome end = run.finish();
+    const harness::Outcome end = harness::run_edited(
+        dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(2, 3, ordered)); },
+        from_browse + "3\nx0");
     EXPECT_EQ(end.output, browsed + expected::number_prompt +
                               expected::row_with_ordered(2, ordered) + expected::sold_out + menu +
                               expected::farewell)

@@ -15,6 +15,7 @@ namespace {
 
 using goods::gbk;
 
+using expected::esc;
 using expected::menu;
 using harness::PipeRun;
 using harness::run_script;
@@ -109,9 +110,8 @@ TEST(Recording, QuantityZeroIsALineThatOrdersNothing) {
 TEST(Recording, LaterScreensSeeTheRaisedCount) {
   WorkDir dir;
   const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" + "3aa\n\x1b" +
-                                                   "1\x1b"
-                                                   "0");
+  const harness::Outcome run =
+      run_script(dir, search_pen + pen.typed + "NYx" + "3aa\n\x1b" + "1" + esc + "0");
   EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
                             expected::confirm_question + expected::closing + menu +
                             expected::model_prompt + expected::model_echo("aa") +
@@ -153,8 +153,7 @@ TEST(Recording, FlowBegunAtBrowseEndsTheRun) {
 TEST(Recording, FlowBegunAtASearchReturnsToTheMenu) {
   WorkDir dir;
   const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed +
-                                                   "ab\x1b"
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "ab" + esc +
                                                    "1N"
                                                    "q"
                                                    "z0");
@@ -187,9 +186,7 @@ TEST(RecordingFault, OrderFileCannotBeOpened) {
   WorkDir dir;
   ASSERT_EQ(::mkdir(dir.path("dinggou.dat").c_str(), 0755), 0);
   const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" +
-                                                   "1\x1b"
-                                                   "0");
+  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" + "1" + esc + "0");
   EXPECT_EQ(run.output, menu + searched_pen + pen.shown + expected::cannot_open +
                             expected::continue_question + expected::list_header +
                             expected::confirm_question + expected::closing + menu +
@@ -246,17 +243,38 @@ TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
   EXPECT_EQ(run.finish().exit_code, 0);
 }
 
-TEST(RecordingFault, CatalogueFileCannotBeOpenedForTheRewrite) {
+// A full device takes no record and reads as zeros: once a rewrite has failed, a search must
+// show what memory holds, never read it back.
+TEST(RecordingFault, SearchAfterARewriteOntoAFullDevice) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
   WorkDir dir;
   PipeRun run(dir);
-  ASSERT_TRUE(run.wait_for(menu));
+  run.send(search_pen + "1\n");
+  ASSERT_TRUE(run.wait_for(expected::quantity_prompt(300)));
   ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
-  ASSERT_EQ(::mkdir(dir.path("shangpin.dat").c_str(), 0755), 0);
-  const Line pen = entered(0, 0, 5);
-  run.send(search_pen + pen.typed + "NYx" +
-           gbk<"2钢笔\n\x1b"
-               "0">);
+  ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
+  run.send(std::string("5\naddr\nxNYx") + gbk<"2钢笔\n\x1b"> + "0");
+  std::string full;
+  for (int i = 0; i < 10; ++i) full += expected::write_error;
   const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, menu + searched_pen + entered(0, 0, 5).shown + expected::success + full +
+                            expected::continue_question + expected::list_header + pen_5 +
+                            expected::confirm_question + expected::closing + menu +
+                            expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                            expected::row_with_ordered(0, 5) + expected::name_count(1) +
+                            expected::proceed + "\n" + menu + expected::farewell);
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+TEST(RecordingFault, CatalogueFileCannotBeOpenedForTheRewrite) {
+  WorkDir dir;
+  const Line pen = entered(0, 0, 5);
+  const auto directory_in_place = [&] {
+    std::remove(dir.path("shangpin.dat").c_str());
+    ::mkdir(dir.path("shangpin.dat").c_str(), 0755);
+  };
+  const harness::Outcome end = harness::run_edited(
+      dir, menu, directory_in_place, search_pen + pen.typed + "NYx" + gbk<"2钢笔\n"> + esc + "0");
   EXPECT_EQ(end.output,
             menu + searched_pen + pen.shown + expected::success + expected::cannot_open +
                 expected::continue_question + expected::list_header + pen_5 +

@@ -31,25 +31,14 @@ TEST(StartUp, OverwritesAnOlderCatalogueFile) {
   EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
+// Only "0" to "3" do anything at the menu; "0" ends the run whatever follows.
 TEST(StartUp, MenuThenFarewellOnZero) {
-  WorkDir dir;
-  const harness::Outcome run = run_script(dir, "0");
-  EXPECT_EQ(run.output, expected::menu + expected::farewell);
-  EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(StartUp, FarewellEndsTheRunWhateverFollows) {
-  WorkDir dir;
-  const harness::Outcome run = run_script(dir, "0123");
-  EXPECT_EQ(run.output, expected::menu + expected::farewell);
-  EXPECT_EQ(run.exit_code, 0);
-}
-
-TEST(StartUp, OtherKeysAtTheMenuAreIgnoredSilently) {
-  WorkDir dir;
-  const harness::Outcome run = run_script(dir, "456789aZ\x1b\n \t\x7f\xb8\xd6\xff/0");
-  EXPECT_EQ(run.output, expected::menu + expected::farewell);
-  EXPECT_EQ(run.exit_code, 0);
+  for (const std::string script : {"0", "0123", "456789aZ\x1b\n \t\x7f\xb8\xd6\xff/0"}) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, script);
+    EXPECT_EQ(run.output, expected::menu + expected::farewell) << testing::PrintToString(script);
+    EXPECT_EQ(run.exit_code, 0);
+  }
 }
 
 TEST(StartUp, EndOfInputAtTheMenuEndsWithALineBreak) {

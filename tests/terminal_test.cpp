@@ -26,15 +26,20 @@ void at_menu(PtyRun& run) {
   ASSERT_TRUE(run.wait_for_key_mode(true));
 }
 
+// The run ends at the farewell with nothing else shown, and the terminal as it was.
+void expect_only_menu_and_farewell(PtyRun& run) {
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
 TEST(Terminal, KeysAreNotEchoed) {
   WorkDir dir;
   PtyRun run(dir);
   at_menu(run);
   run.send("5x9\x1b[A0");
-  const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  expect_only_menu_and_farewell(run);
 }
 
 // The typical run: typed lines show as the terminal echoes them, keys do not.
@@ -136,10 +141,7 @@ TEST(Terminal, StopAndContinueAtAKeyRead) {
   ::kill(run.program(), SIGCONT);
   ASSERT_TRUE(run.wait_for_key_mode(true));
   run.send("x0");
-  const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  expect_only_menu_and_farewell(run);
 }
 
 TEST(Terminal, SignalAtALineReadEndsTheProgram) {
