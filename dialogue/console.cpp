@@ -55,21 +55,25 @@ void emit(const char* bytes, std::size_t size) {
 
 // ---- the terminal
 
-void set_mode(const termios& mode) { ::tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+// False if the terminal refused the settings.
+bool set_mode(const termios& mode) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
 
+// The flag goes up first, so that a signal in between still gives the terminal back. If the
+// terminal refuses, the key is read as the terminal stands, a line at a time.
 void enter_key_mode() {
   in_key_mode = 1;
-  set_mode(term.keys);
+  if (!set_mode(term.keys)) in_key_mode = 0;
 }
 
 void leave_key_mode() {
-  set_mode(term.saved);
+  if (!in_key_mode) return;
+  (void)set_mode(term.saved);  // if the terminal refuses, there is nothing left to try
   in_key_mode = 0;
 }
 
 extern "C" void on_fatal_signal(int signal) {
   const int saved_errno = errno;
-  if (in_key_mode) set_mode(term.saved);
+  if (in_key_mode) (void)set_mode(term.saved);
   std::signal(signal, SIG_DFL);
   std::raise(signal);  // delivered on return, with its default action
   errno = saved_errno;
@@ -85,7 +89,7 @@ void install(int signal, void (*handler)(int)) {
 
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
-  if (in_key_mode) set_mode(term.saved);
+  if (in_key_mode) (void)set_mode(term.saved);
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -93,14 +97,14 @@ extern "C" void on_stop_signal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   std::raise(SIGTSTP);  // the program stops here until SIGCONT
   install(SIGTSTP, on_stop_signal);
-  if (in_key_mode) set_mode(term.keys);  // also when the stop was not carried out
+  if (in_key_mode) (void)set_mode(term.keys);  // also when the stop was not carried out
   errno = saved_errno;
 }
 
 // A stop by any signal may have let the shell change the settings: put the key read back.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
-  if (in_key_mode) set_mode(term.keys);
+  if (in_key_mode) (void)set_mode(term.keys);
   errno = saved_errno;
 }
 
