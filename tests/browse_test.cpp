@@ -156,13 +156,8 @@ TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
 // Every record the file holds whole is read into its slot; a record cut short, and every slot
 // after it, keep what memory holds. Browse, which reads no file, then shows the slots.
 TEST(SearchFile, FileCutShortAtEveryLength) {
-  int marked[10];
-  std::string file;
-  for (int slot = 0; slot < 10; ++slot) {
-    expected::Goods g = expected::catalogue[slot];
-    g.ordered = marked[slot] = 11 * (slot + 1);
-    file += expected::record(g);
-  }
+  const int marked[10] = {11, 22, 33, 44, 55, 66, 77, 88, 99, 110};
+  const std::string file = expected::catalogue_file(marked);
   for (std::size_t length = 0; length <= file.size(); ++length) {
     WorkDir dir;
     int ordered[10];

@@ -107,6 +107,22 @@ inline const std::string closing = gbk<" 您已完成订购，您所订购商品
 inline const std::string cannot_open = gbk<" 不能打开文件 !\n">;
 inline const std::string write_error = gbk<" 写入文件错误 ">;
 
+// `text` once for each of the ten records, as a write that fails for every record reports it.
+inline std::string for_every_record(const std::string& text) {
+  std::string all;
+  for (int i = 0; i < 10; ++i) all += text;
+  return all;
+}
+
+// ---- an order line as the user enters it
+
+// Goods number, quantity and address typed and the address confirmed, and what is shown up to
+// the confirmation's line break; `ordered_before` is the count the goods have when it begins.
+struct Line {
+  std::string typed;
+  std::string shown;
+};
+
 // ---- file bytes
 
 inline void put32(std::string& bytes, std::uint32_t value) {
@@ -158,23 +174,41 @@ inline std::string record(const Goods& g) {
   return bytes;
 }
 
-// The 880 bytes of the catalogue file; `ordered` of goods number `num` set to `count`.
-inline std::string catalogue_file(int num = 0, std::int32_t count = 0) {
+// The 880 bytes of the catalogue file, `ordered` holding the count of each slot.
+inline std::string catalogue_file(const int (&ordered)[10]) {
   std::string bytes;
-  for (Goods g : catalogue) {
-    if (g.num == num) g.ordered = count;
+  for (int slot = 0; slot < 10; ++slot) {
+    Goods g = catalogue[slot];
+    g.ordered = ordered[slot];
     bytes += record(g);
   }
   return bytes;
 }
 
+// The same with one count: `ordered` of goods number `num` set to `count`.
+inline std::string catalogue_file(int num = 0, std::int32_t count = 0) {
+  int ordered[10] = {};
+  if (num >= 1 && num <= 10) ordered[num - 1] = count;
+  return catalogue_file(ordered);
+}
+
 // The 84 bytes of the order file for `quantity` units of the built-in goods number `num`.
 inline std::string order_file(int num, std::int32_t quantity) {
-  return record(catalogue[num - 1]).substr(0, 80) + [&] {
-    std::string q;
-    put32(q, static_cast<std::uint32_t>(quantity));
-    return q;
-  }();
+  std::string bytes = record(catalogue[num - 1]).substr(0, 80);
+  put32(bytes, static_cast<std::uint32_t>(quantity));
+  return bytes;
 }
+
+// An order line of `quantity` units of the built-in goods in `slot` (see Line).
+inline Line entered(int slot, int ordered_before, int quantity,
+                    const std::string& address = "addr") {
+  const int left = catalogue[slot].stock - ordered_before;
+  return {std::to_string(slot + 1) + "\n" + std::to_string(quantity) + "\n" + address + "\nx",
+          number_prompt + row_with_ordered(slot, ordered_before) + quantity_prompt(left) +
+              address_prompt + address_echo(address) + "\n"};
+}
+
+// What recording a line shows when both files are written.
+inline const std::string recorded = success + continue_question;
 
 }  // namespace expected

@@ -88,11 +88,7 @@ TEST(NumberEntry, LaterAttemptsCompareWithMemory) {
 // The scan stops at the goods found: the records after them stay unread.
 TEST(NumberEntry, ScanStopsAtTheGoodsFound) {
   WorkDir dir;
-  std::string file;
-  for (expected::Goods g : expected::catalogue) {
-    g.ordered = g.num == 2 ? g.stock : 7;
-    file += expected::record(g);
-  }
+  const std::string file = expected::catalogue_file({7, 200, 7, 7, 7, 7, 7, 7, 7, 7});
   const harness::Outcome end = harness::run_edited(
       dir, menu, [&] { dir.write("shangpin.dat", file); }, from_browse + "2\nx1" + esc + "0");
   const std::string browse_after = expected::browse_with_ordered({7, 200, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -117,11 +113,9 @@ TEST(NumberEntry, SoldOutInTheFileLeadsBackToTheMenu) {
 
 TEST(NumberEntry, SoldOutAfterOrderingEveryUnit) {
   WorkDir dir;
-  const harness::Outcome run = run_script(dir, from_browse + "3\n100\naddr\nxY3\nx0");
-  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[2] +
-                            expected::quantity_prompt(100) + expected::address_prompt +
-                            expected::address_echo("addr") + "\n" + expected::success +
-                            expected::continue_question + expected::number_prompt +
+  const expected::Line every_unit = expected::entered(2, 0, 100);
+  const harness::Outcome run = run_script(dir, from_browse + every_unit.typed + "Y3\nx0");
+  EXPECT_EQ(run.output, browsed + every_unit.shown + expected::recorded + expected::number_prompt +
                             expected::row_with_ordered(2, 100) + expected::sold_out + menu +
                             expected::farewell);
   EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(3, 100));
@@ -131,10 +125,9 @@ TEST(NumberEntry, FullOrderListTakesNoMoreLines) {
   WorkDir dir;
   std::string script = from_browse, output = browsed;
   for (int k = 0; k < 20; ++k) {
-    script += "1\n1\na\nxY";
-    output += expected::number_prompt + expected::row_with_ordered(0, k) +
-              expected::quantity_prompt(300 - k) + expected::address_prompt +
-              expected::address_echo("a") + "\n" + expected::success + expected::continue_question;
+    const expected::Line one = expected::entered(0, k, 1, "a");
+    script += one.typed + "Y";
+    output += one.shown + expected::recorded;
   }
   // The 21st line, and another try from the menu.
   script += "x" + from_browse + "x0";
@@ -189,13 +182,13 @@ TEST(AddressEntry, EscapeAtTheConfirmationKeepsGoodsAndQuantity) {
   const std::string long_address(300, 'z');
   const harness::Outcome run =
       run_script(dir, from_browse + "2\n7\nwrong\n\x1b" + long_address + "\nxN");
-  EXPECT_EQ(run.output,
-            browsed + expected::number_prompt + expected::rows[1] + expected::quantity_prompt(200) +
-                expected::address_prompt + expected::address_echo("wrong") + "\n" +
-                expected::address_prompt + expected::address_echo(long_address.substr(0, 255)) +
-                "\n" + expected::success + expected::continue_question + expected::list_header +
-                gbk<"   2 字典       bb            1500.00 上海      7\n"> +
-                expected::confirm_question + "\n");
+  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[1] +
+                            expected::quantity_prompt(200) + expected::address_prompt +
+                            expected::address_echo("wrong") + "\n" + expected::address_prompt +
+                            expected::address_echo(long_address.substr(0, 255)) + "\n" +
+                            expected::recorded + expected::list_header +
+                            gbk<"   2 字典       bb            1500.00 上海      7\n"> +
+                            expected::confirm_question + "\n");
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
 }
 

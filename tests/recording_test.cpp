@@ -15,8 +15,11 @@ namespace {
 
 using goods::gbk;
 
+using expected::entered;
 using expected::esc;
+using expected::Line;
 using expected::menu;
+using expected::recorded;
 using harness::PipeRun;
 using harness::run_script;
 using harness::WorkDir;
@@ -31,22 +34,6 @@ const std::string search_pen = gbk<"2钢笔\nx">;
 const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
                                  expected::rows[0] + expected::name_count(1) + expected::proceed +
                                  "\n";
-
-// Goods number, quantity and address typed, the address confirmed, and what is shown, up to
-// the confirmed address's line break.
-struct Line {
-  std::string typed;
-  std::string shown;
-};
-Line entered(int slot, int ordered_before, int quantity, const std::string& address = "addr") {
-  const int left = expected::catalogue[slot].stock - ordered_before;
-  return {std::to_string(slot + 1) + "\n" + std::to_string(quantity) + "\n" + address + "\nx",
-          expected::number_prompt + expected::row_with_ordered(slot, ordered_before) +
-              expected::quantity_prompt(left) + expected::address_prompt +
-              expected::address_echo(address) + "\n"};
-}
-
-const std::string recorded = expected::success + expected::continue_question;
 
 TEST(Recording, TypicalRun) {
   WorkDir dir;
@@ -74,11 +61,7 @@ TEST(Recording, TwoLinesListedInOrderAndTheFileHoldsTheLast) {
                             expected::list_header + pen_5 + bag_2 + expected::confirm_question +
                             expected::closing + menu + expected::farewell);
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(10, 2));
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5).replace(9 * 88, 88, [] {
-    expected::Goods bag = expected::catalogue[9];
-    bag.ordered = 2;
-    return expected::record(bag);
-  }()));
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file({5, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
 }
 
 // "N" at the confirmation goes to the continue question; "N" there asks the confirmation
@@ -225,20 +208,14 @@ TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
   ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
   run.send("Y" + dictionary.typed + "N");
   ASSERT_TRUE(run.wait_for(expected::confirm_question));
-  std::string full;
-  for (int i = 0; i < 10; ++i) full += expected::write_error;
+  const std::string full = expected::for_every_record(expected::write_error);
   EXPECT_EQ(run.output(), menu + searched_pen + pen.shown + expected::success + full +
                               expected::continue_question + pen_again.shown + expected::success +
                               full + expected::continue_question + dictionary.shown + recorded +
                               expected::list_header + pen_5 +
                               gbk<"   1 钢笔       aa            2000.00 上海      1\n"> +
                               dictionary_3 + expected::confirm_question);
-  expected::Goods pen_record = expected::catalogue[0], dictionary_record = expected::catalogue[1];
-  pen_record.ordered = 6;
-  dictionary_record.ordered = 3;
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::record(pen_record) +
-                                          expected::record(dictionary_record) +
-                                          expected::catalogue_file().substr(2 * 88));
+  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file({6, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
   run.send("Y");
   EXPECT_EQ(run.finish().exit_code, 0);
 }
@@ -254,8 +231,7 @@ TEST(RecordingFault, SearchAfterARewriteOntoAFullDevice) {
   ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
   run.send(std::string("5\naddr\nxNYx") + gbk<"2钢笔\n\x1b"> + "0");
-  std::string full;
-  for (int i = 0; i < 10; ++i) full += expected::write_error;
+  const std::string full = expected::for_every_record(expected::write_error);
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.output, menu + searched_pen + entered(0, 0, 5).shown + expected::success + full +
                             expected::continue_question + expected::list_header + pen_5 +

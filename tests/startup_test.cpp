@@ -63,9 +63,8 @@ TEST(StartUp, EveryRecordNotWrittenWholeIsReported) {
   WorkDir dir;
   ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
   const harness::Outcome run = run_script(dir, "0");
-  std::string errors;
-  for (int i = 0; i < 10; ++i) errors += "file write error\n";
-  EXPECT_EQ(run.output, errors + expected::menu + expected::farewell);
+  EXPECT_EQ(run.output,
+            expected::for_every_record("file write error\n") + expected::menu + expected::farewell);
   EXPECT_EQ(run.exit_code, 0);
 }
 
