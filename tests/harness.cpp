@@ -67,15 +67,20 @@ constexpr int limit_ms = 10000;
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
+// Checks `done` every millisecond until it holds; false if the limit passes first.
+bool within_limit(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, limit_ms);
-      continue;
-    }
     if (n < 0) fail("write to the program");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -249,16 +254,13 @@ PtyRun::PtyRun(const WorkDir& dir, const char* locale, bool job_control) {
 
 bool PtyRun::wait_stopped() const {
   const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
+  return within_limit([&] {
     std::ifstream file(stat);
     std::string line;
     std::getline(file, line);
     const std::size_t end_of_name = line.rfind(')');
-    if (end_of_name != std::string::npos && line.compare(end_of_name, 3, ") T") == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+    return end_of_name != std::string::npos && line.compare(end_of_name, 3, ") T") == 0;
+  });
 }
 
 PtyRun::~PtyRun() {
@@ -274,13 +276,7 @@ termios PtyRun::settings() const {
 }
 
 bool PtyRun::wait_for_key_mode(bool key_mode) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const termios t = settings();
-    if (((t.c_lflag & (ICANON | ECHO)) == 0) == key_mode) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  return within_limit([&] { return ((settings().c_lflag & (ICANON | ECHO)) == 0) == key_mode; });
 }
 
 Outcome PtyRun::finish() { return wait_exit(); }

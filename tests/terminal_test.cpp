@@ -20,10 +20,17 @@ using harness::WorkDir;
 
 const std::string menu_prompt = gbk<" 请选择 0~3:">;
 
-// Starts the program and waits for the main menu's key read.
-void at_menu(PtyRun& run) {
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::menu)));
-  ASSERT_TRUE(run.wait_for_key_mode(true));
+// Waits for the main menu's key read.
+[[nodiscard]] bool at_menu(PtyRun& run) {
+  return run.wait_for(on_terminal(expected::menu)) && run.wait_for_key_mode(true);
+}
+
+// Sends `keys`, then waits until `shown` appears and the terminal is set for the next read: a key
+// read or a line read.
+[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown,
+                         bool key_read) {
+  run.send(keys);
+  return run.wait_for(on_terminal(shown)) && run.wait_for_key_mode(key_read);
 }
 
 // The run ends at the farewell with nothing else shown, and the terminal as it was.
@@ -37,7 +44,7 @@ void expect_only_menu_and_farewell(PtyRun& run) {
 TEST(Terminal, KeysAreNotEchoed) {
   WorkDir dir;
   PtyRun run(dir);
-  at_menu(run);
+  ASSERT_TRUE(at_menu(run));
   run.send("5x9\x1b[A0");
   expect_only_menu_and_farewell(run);
 }
@@ -46,7 +53,7 @@ TEST(Terminal, KeysAreNotEchoed) {
 TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   WorkDir dir;
   PtyRun run(dir);
-  at_menu(run);
+  ASSERT_TRUE(at_menu(run));
   const std::string steps[][2] = {
       {"2", expected::name_prompt},       {gbk<"钢笔\n">, expected::proceed},
       {"x", expected::number_prompt},     {"1\n", expected::quantity_prompt(300)},
@@ -78,14 +85,10 @@ TEST(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
   for (const std::string key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\xb8\xd6", "\x1bx"}) {
     WorkDir dir;
     PtyRun run(dir);
-    at_menu(run);
-    run.send("1");
-    ASSERT_TRUE(run.wait_for(on_terminal(expected::proceed)));
-    ASSERT_TRUE(run.wait_for_key_mode(true));
-    run.send(key);
-    ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::number_prompt)))
+    ASSERT_TRUE(at_menu(run));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+    ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt, false))
         << testing::PrintToString(key);
-    ASSERT_TRUE(run.wait_for_key_mode(false));
     run.send("1\n");
     // Nothing of the key is left to spoil the number.
     ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
@@ -96,13 +99,9 @@ TEST(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
 TEST(Terminal, LoneEscapeIsEscape) {
   WorkDir dir;
   PtyRun run(dir);
-  at_menu(run);
-  run.send("1");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::proceed)));
-  ASSERT_TRUE(run.wait_for_key_mode(true));
-  run.send("\x1b");
-  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
-  ASSERT_TRUE(run.wait_for_key_mode(true));
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+  ASSERT_TRUE(go_to(run, "\x1b", "\n" + expected::menu, true));
   run.send("0");
   EXPECT_EQ(run.finish().exit_code, 0);
 }
@@ -118,7 +117,7 @@ TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
                         Case{nullptr, SIGHUP}}) {
     WorkDir dir;
     PtyRun run(dir);
-    at_menu(run);
+    ASSERT_TRUE(at_menu(run));
     if (c.keys != nullptr) {
       run.send(c.keys);
     } else {
@@ -134,7 +133,7 @@ TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
 TEST(Terminal, StopAndContinueAtAKeyRead) {
   WorkDir dir;
   PtyRun run(dir, "C", true);
-  at_menu(run);
+  ASSERT_TRUE(at_menu(run));
   run.send("\x1a");
   ASSERT_TRUE(run.wait_stopped());
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
@@ -147,10 +146,8 @@ TEST(Terminal, StopAndContinueAtAKeyRead) {
 TEST(Terminal, SignalAtALineReadEndsTheProgram) {
   WorkDir dir;
   PtyRun run(dir);
-  at_menu(run);
-  run.send("3");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)));
-  ASSERT_TRUE(run.wait_for_key_mode(false));
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "3", expected::model_prompt, false));
   run.send("a\x03");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.signal, SIGINT);
@@ -161,10 +158,8 @@ TEST(Terminal, SignalAtALineReadEndsTheProgram) {
 TEST(Terminal, EndOfInputAtALineRead) {
   WorkDir dir;
   PtyRun run(dir);
-  at_menu(run);
-  run.send("2");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_prompt)));
-  ASSERT_TRUE(run.wait_for_key_mode(false));
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
   run.send("\x04");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
