@@ -1,10 +1,3 @@
-#include "dialogue/console.h"
 #include "dialogue/screens.h"
 
-int main() {
-  console::start();
-  const bool started = dialogue::start_up();
-  if (started) dialogue::run();
-  console::flush();
-  return started ? 0 : 1;
-}
+int main() { return dialogue::run_program(); }

@@ -18,37 +18,51 @@ constexpr const char* proceed_prompt = gbk<" 进入选购请按任意键，取�
 // What tells a search by name from a search by model.
 struct Search {
   const char* prompt;
-  const char* echo;        // shows the word, %s
-  const char* count_line;  // %d
+  const char* echo;        // shown before the word, which a line break follows
+  const char* count_line;  // shown before the count, which the rest of the line follows
   char (product::*field)[goods::text_size];
 };
 
-constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 %s\n">,
-                         gbk<"\n 共有 %d条记录 !\n">, &product::name};
-constexpr Search by_model{gbk<"\n 请输入你要查找的型号 :">, gbk<" 您查找的是 %s\n">,
-                          gbk<" 共有 %d条记录 !\n">, &product::type};
+constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 ">, gbk<"\n 共有 ">,
+                         &product::name};
+constexpr Search by_model{gbk<"\n 请输入你要查找的型号 :">, gbk<" 您查找的是 ">, gbk<" 共有 ">,
+                          &product::type};
 
-constexpr std::size_t search_word_bound = 63;  // a longer word can never match a 23-byte field
+void print_count(const char* count_line, int count) {
+  console::print(count_line);
+  console::print_number(count);
+  console::print(gbk<"条记录 !\n">);
+}
 
-Screen search(const Search& search, Flow& flow) {
-  goods::Scan scan = goods::begin_scan();
+// A stored name or model holds at most 23 bytes: a longer word never matches, and 63 bytes
+// show it as typed.
+constexpr std::size_t search_word_bound = 63;
+
+// Asks for the word and lists the goods whose field equals it; -1 at the end of input. The
+// catalogue file is open from the prompt to the last slot compared.
+int list_matches(const Search& search) {
+  goods::Scan scan;
   console::print(search.prompt);
   char word[search_word_bound + 1];
-  if (!console::read_word(word)) {
-    goods::end_scan(scan);
-    return Screen::end_of_input;
-  }
-  console::print_format(search.echo, word);
+  if (!console::read_word(word)) return -1;
+  console::print(search.echo);
+  console::print_text(word);
+  console::print("\n");
   int count = 0;
   for (product& slot : goods::pro) {
-    goods::load_next(scan, slot);
+    scan.load_next(slot);
     if (goods::text_equals(slot.*search.field, word)) {
       print_row(slot);
       ++count;
     }
   }
-  goods::end_scan(scan);
-  console::print_format(search.count_line, count);
+  return count;
+}
+
+Screen search(const Search& search, Flow& flow) {
+  const int count = list_matches(search);
+  if (count < 0) return Screen::end_of_input;
+  print_count(search.count_line, count);
   if (count == 0) {
     console::print_line(gbk<"\n...... 没有记录，按任意键继续 .....">);
     return any_key(Screen::main_menu);
@@ -60,18 +74,30 @@ Screen search(const Search& search, Flow& flow) {
 
 }  // namespace
 
-// A text field may fill all its 24 bytes with no NUL: the precision keeps printf inside it.
+// "%4d %-10s %-12s %9.2f %-5s %5d %4d", then an empty line. A text field may fill all its 24
+// bytes with no NUL: it is shown as those 24 bytes.
 void print_row(const product& goods) {
-  console::print_format("%4d %-10.24s %-12.24s %9.2f %-5.24s %5d %4d\n\n", goods.num, goods.name,
-                        goods.type, static_cast<double>(goods.price), goods.origin, goods.stock,
-                        goods.ordered);
+  console::print_number(goods.num, 4);
+  console::print(" ");
+  console::print_text(goods.name, 10);
+  console::print(" ");
+  console::print_text(goods.type, 12);
+  console::print(" ");
+  console::print_price(goods.price, 9);
+  console::print(" ");
+  console::print_text(goods.origin, 5);
+  console::print(" ");
+  console::print_number(goods.stock, 5);
+  console::print(" ");
+  console::print_number(goods.ordered, 4);
+  console::print("\n\n");
 }
 
 Screen liulan(Flow& flow) {
   console::print_line(
       gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购">);
   for (const product& goods : goods::pro) print_row(goods);
-  console::print_format(gbk<"\n 共有 %d条记录 !\n">, goods::goods_count);
+  print_count(gbk<"\n 共有 ">, goods::goods_count);
   console::print_line("\n\n\n\n\n");
   console::print(proceed_prompt);
   flow.origin = Origin::browse;

@@ -1,197 +1,187 @@
 #include "dialogue/console.h"
 
-#include <langinfo.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstdarg>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
-#include <initializer_list>
+
+#include "dialogue/platform.h"
 
 namespace console {
 namespace {
 
-// What standard input is, decided once by start().
-struct Terminal {
-  bool tty;
-  bool utf8;      // the terminal's encoding, for the bytes of one typed character
-  termios saved;  // the user's settings, given back after every key read
-  termios keys;   // the same without canonical mode and echo, for one key press
-};
-Terminal term;
-volatile sig_atomic_t in_key_mode = 0;
+platform::Streams streams;
+bool in_key_mode = false;
 
 constexpr int escape_wait_ms = 50;  // the rest of an escape sequence comes sooner than this
+
+bool in_range(int b, int low, int high) { return b >= low && b <= high; }
+bool is_blank(int b) { return b == ' ' || in_range(b, '\t', '\r'); }
+bool is_control(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// ---- output
 
 char out[8192];
 std::size_t out_len = 0;
 
-unsigned char in[4096];  // bytes read from standard input and not yet taken
-std::size_t in_len = 0;
-std::size_t in_pos = 0;
-bool in_end = false;
+void flush() {
+  if (out_len > 0) platform::write(out, out_len);
+  out_len = 0;
+}
 
-unsigned char pending[4096];  // the line the last prompt read; what does not fit is dropped
-std::size_t pending_len = 0;
-std::size_t pending_pos = 0;
-
-// ---- output
-
-// Every byte the program shows passes here: the place to convert to the terminal's encoding.
-void emit(const char* bytes, std::size_t size) {
+void put(const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nobody is reading: there is no one to tell
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+    if (out_len == sizeof out) flush();
+    const std::size_t part = size < sizeof out - out_len ? size : sizeof out - out_len;
+    std::memcpy(out + out_len, bytes, part);
+    out_len += part;
+    bytes += part;
+    size -= part;
   }
 }
 
-// ---- the terminal
-
-// False if the terminal refused the settings.
-bool set_mode(const termios& mode) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
-
-// The flag goes up first, so that a signal in between still gives the terminal back. If the
-// terminal refuses, the key is read as the terminal stands, a line at a time.
-void enter_key_mode() {
-  in_key_mode = 1;
-  if (!set_mode(term.keys)) in_key_mode = 0;
-}
-
-void leave_key_mode() {
-  if (!in_key_mode) return;
-  (void)set_mode(term.saved);  // if the terminal refuses, there is nothing left to try
-  in_key_mode = 0;
-}
-
-extern "C" void on_fatal_signal(int signal) {
-  const int saved_errno = errno;
-  if (in_key_mode) (void)set_mode(term.saved);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);  // delivered on return, with its default action
-  errno = saved_errno;
-}
-
-void install(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-}
-
-extern "C" void on_stop_signal(int) {
-  const int saved_errno = errno;
-  if (in_key_mode) (void)set_mode(term.saved);
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(SIGTSTP);  // the program stops here until SIGCONT
-  install(SIGTSTP, on_stop_signal);
-  if (in_key_mode) (void)set_mode(term.keys);  // also when the stop was not carried out
-  errno = saved_errno;
-}
-
-// A stop by any signal may have let the shell change the settings: put the key read back.
-extern "C" void on_continue_signal(int) {
-  const int saved_errno = errno;
-  if (in_key_mode) (void)set_mode(term.keys);
-  errno = saved_errno;
-}
-
-// A signal that the user's shell set to be ignored stays ignored.
-void install_unless_ignored(int signal, void (*handler)(int)) {
-  struct sigaction current {};
-  if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-  install(signal, handler);
-}
-
-bool locale_is_utf8() {
-  const char* name = std::setlocale(LC_CTYPE, "");
-  const bool utf8 = name != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, "C");  // the program itself works on bytes
-  return utf8;
+void put_blanks(int count) {
+  static constexpr char blanks[] = "                                ";
+  for (; count > 0; count -= static_cast<int>(sizeof blanks - 1)) {
+    put(blanks, count < static_cast<int>(sizeof blanks - 1) ? count : sizeof blanks - 1);
+  }
 }
 
 // ---- input
 
-bool input_waiting(int wait_ms) {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return ::poll(&fd, 1, wait_ms) > 0;
-}
+unsigned char in[4096];  // bytes read from standard input and not yet taken
+std::size_t in_pos = 0;
+std::size_t in_len = 0;
+bool in_end = false;
 
-// Reads at most `want` bytes into the empty input buffer; false at the end of input.
-bool fill(std::size_t want) {
+// Reads more input into the empty input buffer; false at the end of input.
+bool fill() {
   if (in_end) return false;
-  if (!term.tty && !input_waiting(0)) flush();
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, in, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      input_waiting(-1);
-      continue;
-    }
-    if (n <= 0) {
-      in_end = true;
-      return false;
-    }
-    in_pos = 0;
-    in_len = static_cast<std::size_t>(n);
-    return true;
-  }
+  if (streams.input_terminal || !platform::input_waiting(0)) flush();
+  in_pos = 0;
+  // A key read takes one byte at a time, so that keys typed ahead stay queued.
+  in_len = platform::read(in, in_key_mode ? 1 : sizeof in);
+  in_end = in_len == 0;
+  return !in_end;
 }
-
-// A key read on a terminal takes one byte at a time, so that typed-ahead keys stay queued.
-std::size_t read_size() { return in_key_mode ? 1 : sizeof in; }
 
 int next_byte() {
-  if (in_pos == in_len && !fill(read_size())) return -1;
+  if (in_pos == in_len && !fill()) return -1;
   return in[in_pos++];
 }
 
 // The next byte if it comes within `wait_ms`, without taking it; -1 if none.
 int peek_byte(int wait_ms) {
-  if (in_pos == in_len && (in_end || !input_waiting(wait_ms) || !fill(read_size()))) return -1;
+  if (in_pos == in_len && (in_end || !platform::input_waiting(wait_ms) || !fill())) return -1;
   return in[in_pos];
 }
 
-bool is_blank(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+// The pending line: what prompts have not yet taken of the line they began, as far as it is
+// read. A longer line is read into it as it is taken.
+unsigned char line[4096];
+std::size_t line_pos = 0;
+std::size_t line_len = 0;
+bool line_ended = true;  // its line break, or the end of input, has been read
+bool dropping = false;   // the rest of a word that was cut is still to be dropped
 
-bool read_line() {
-  if (term.tty) flush();
-  pending_len = 0;
-  pending_pos = 0;
-  bool any = false;
-  for (int b; (b = next_byte()) >= 0;) {
-    any = true;
-    if (pending_len < sizeof pending) pending[pending_len++] = static_cast<unsigned char>(b);
-    if (b == '\n') break;
-  }
-  return any;
+// Makes room: what is taken goes, what is left moves to the front.
+void drop_taken() {
+  std::memmove(line, line + line_pos, line_len - line_pos);
+  line_len -= line_pos;
+  line_pos = 0;
 }
 
-bool next_word(const unsigned char*& word, std::size_t& length) {
+// Reads more of the line, until its end or until `line` is full.
+void read_more_of_line() {
+  while (!line_ended && line_len < sizeof line) {
+    if (in_pos == in_len && !fill()) {
+      line_ended = true;
+      break;
+    }
+    while (dropping && in_pos < in_len) {
+      if (is_blank(in[in_pos])) {
+        dropping = false;
+      } else {
+        ++in_pos;
+      }
+    }
+    if (dropping) continue;
+    const unsigned char* from = in + in_pos;
+    std::size_t size = in_len - in_pos;
+    if (size > sizeof line - line_len) size = sizeof line - line_len;
+    if (const void* end = std::memchr(from, '\n', size)) {
+      size = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - from) + 1;
+      line_ended = true;
+    }
+    std::memcpy(line + line_len, from, size);
+    line_len += size;
+    in_pos += size;
+  }
+}
+
+// Begins the next line; false at the end of input.
+bool next_line() {
+  line_pos = line_len = 0;
+  line_ended = false;
+  read_more_of_line();
+  return line_len > 0;
+}
+
+// The next word of the pending line, or of the lines after it. A word that fills all of `line`
+// is given as far as it goes there (`whole` false), and the rest of it is dropped.
+bool next_word(const unsigned char*& word, std::size_t& length, bool& whole) {
   for (;;) {
-    while (pending_pos < pending_len && is_blank(pending[pending_pos])) ++pending_pos;
-    if (pending_pos < pending_len) break;
-    if (!read_line()) return false;
+    while (line_pos < line_len && is_blank(line[line_pos])) ++line_pos;
+    if (line_pos == line_len) {
+      if (line_ended) {
+        if (!next_line()) return false;
+      } else {
+        line_pos = line_len = 0;
+        read_more_of_line();
+      }
+      continue;
+    }
+    std::size_t end = line_pos;
+    while (end < line_len && !is_blank(line[end])) ++end;
+    if (end == line_len && !line_ended) {
+      if (line_pos > 0) {  // the word goes on beyond what is read: make room, read on
+        drop_taken();
+        read_more_of_line();
+        continue;
+      }
+      dropping = true;
+    }
+    word = line + line_pos;
+    length = end - line_pos;
+    whole = !dropping;
+    line_pos = end;
+    return true;
   }
-  word = pending + pending_pos;
-  while (pending_pos < pending_len && !is_blank(pending[pending_pos])) ++pending_pos;
-  length = static_cast<std::size_t>(pending + pending_pos - word);
-  return true;
 }
 
-bool in_range(int b, int low, int high) { return b >= low && b <= high; }
+// A key read takes what follows the pending line, so the rest of that line is read first. It
+// stays for the next prompt as far as `line` holds it once runs of blanks are made one; from a
+// word that does not fit on, the line is dropped.
+void hold_rest_of_line() {
+  if (line_ended) return;
+  drop_taken();
+  for (int b; !line_ended;) {
+    if ((b = next_byte()) < 0 || b == '\n') {
+      line_ended = true;
+    } else if (dropping && !is_blank(b)) {
+      continue;
+    } else if (line_len == sizeof line) {
+      if (!is_blank(b)) {
+        while (line_len > 0 && !is_blank(line[line_len - 1])) --line_len;
+      }
+      while ((b = next_byte()) >= 0 && b != '\n') {
+      }
+      line_ended = true;
+    } else if (!(is_blank(b) && line_len > 0 && is_blank(line[line_len - 1]))) {
+      line[line_len++] = static_cast<unsigned char>(b);
+    }
+    dropping = dropping && !is_blank(b);
+  }
+  dropping = false;
+}
 
 // After an ESC: true if an escape sequence follows (and is taken), false for a lone ESC.
 bool take_escape_sequence() {
@@ -217,8 +207,8 @@ int read_terminal_key() {
   if (first == key_esc) return take_escape_sequence() ? key_other : key_esc;
   if (first < 0x80) return first;
   // The rest of a character arrives with its first byte: take what is there, wait for nothing.
-  for (int n = trail_bytes(static_cast<unsigned char>(first), term.utf8); n > 0; --n) {
-    if (!is_trail(peek_byte(0), term.utf8)) break;
+  for (int n = trail_bytes(static_cast<unsigned char>(first), streams.utf8_keys); n > 0; --n) {
+    if (!is_trail(peek_byte(0), streams.utf8_keys)) break;
     ++in_pos;
   }
   return key_other;
@@ -227,80 +217,93 @@ int read_terminal_key() {
 }  // namespace
 
 void start() {
-  term.tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
-  if (!term.tty) return;
-  term.keys = term.saved;
-  term.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  term.keys.c_cc[VMIN] = 1;
-  term.keys.c_cc[VTIME] = 0;
-  term.utf8 = locale_is_utf8();
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    install_unless_ignored(signal, on_fatal_signal);
-  }
-  install_unless_ignored(SIGTSTP, on_stop_signal);
-  install(SIGCONT, on_continue_signal);
+  streams = platform::start();
+  in_key_mode = false;
+  out_len = 0;
+  in_pos = in_len = 0;
+  in_end = false;
+  line_pos = line_len = 0;
+  line_ended = true;
+  dropping = false;
 }
 
-void print(const char* text) {
-  for (std::size_t size = std::strlen(text); size > 0;) {
-    if (out_len == sizeof out) flush();
-    const std::size_t part = size < sizeof out - out_len ? size : sizeof out - out_len;
-    std::memcpy(out + out_len, text, part);
-    out_len += part;
-    text += part;
-    size -= part;
-  }
+void finish() {
+  flush();
+  platform::finish();
 }
+
+void print(const char* text) { put(text, std::strlen(text)); }
 
 void print_line(const char* text) {
   print(text);
-  print("\n");
+  put("\n", 1);
 }
 
-void print_format(const char* format, ...) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(out + out_len, sizeof out - out_len, format, args);
-    va_end(args);
-    if (n < 0) return;
-    const auto size = static_cast<std::size_t>(n);
-    if (size < sizeof out - out_len || out_len == 0) {
-      out_len += size < sizeof out ? size : sizeof out - 1;  // a longer text is cut
-      return;
+void print_number(std::int64_t value, int width) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto size = static_cast<std::size_t>(end - digits);
+  put_blanks(width - static_cast<int>(size));
+  put(digits, size);
+}
+
+void print_price(float price, int width) {
+  char digits[64];  // the largest float has 39 digits before the point
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits,
+                                          static_cast<double>(price), std::chars_format::fixed, 2);
+  const auto size = static_cast<std::size_t>(end - digits);
+  put_blanks(width - static_cast<int>(size));
+  put(digits, size);
+}
+
+void print_text(const char* text, std::size_t size, int width) {
+  size = strnlen(text, size);
+  int shown = static_cast<int>(size);
+  if (!streams.output_terminal) {
+    put(text, size);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (!is_control(b)) {
+        put(text + i, 1);
+        continue;
+      }
+      const char caret[2] = {'^', static_cast<char>(b ^ 0x40)};  // ^[ for ESC, ^? for DEL
+      put(caret, 2);
+      ++shown;
     }
-    flush();
   }
-}
-
-void flush() {
-  emit(out, out_len);
-  out_len = 0;
+  put_blanks(width - shown);
 }
 
 int read_key() {
-  if (!term.tty) {
+  hold_rest_of_line();
+  if (!streams.input_terminal) {
     const int b = next_byte();
     return b < 0 ? key_end : b;
   }
   flush();
-  enter_key_mode();
+  // If the terminal refuses key mode, the key is read as the terminal stands.
+  in_key_mode = platform::enter_key_mode();
   const int key = read_terminal_key();
-  leave_key_mode();
+  if (in_key_mode) platform::leave_key_mode();
+  in_key_mode = false;
   return key;
 }
 
 Item read_number(std::int32_t& value) {
   const unsigned char* word;
   std::size_t length;
-  if (!next_word(word, length)) return Item::end;
-  return parse_number(word, length, value) ? Item::taken : Item::not_a_number;
+  bool whole;
+  if (!next_word(word, length, whole)) return Item::end;
+  return whole && parse_number(word, length, value) ? Item::taken : Item::not_a_number;
 }
 
 bool read_word(char* word, std::size_t bound) {
   const unsigned char* found;
   std::size_t length;
-  if (!next_word(found, length)) return false;
+  bool whole;
+  if (!next_word(found, length, whole)) return false;
   const std::size_t kept = gbk_cut(found, length, bound);
   std::memcpy(word, found, kept);
   word[kept] = '\0';

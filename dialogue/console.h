@@ -1,17 +1,19 @@
 #pragma once
 // The console: the one place that touches the terminal, standard input and standard output.
-// Screens print GBK text and read keys, numbers and words through it, and nothing else.
+// Screens print GBK text and read keys, numbers and words through it, and nothing else; what
+// differs between systems sits behind dialogue/platform.h.
 //
 // Output is buffered and written out whenever the program is about to wait for input (on a
-// terminal: before every key read or line read) and by flush().
+// terminal: before every key read or line read) and by finish().
 //
-// Input is one stream, standard input. Number and word prompts take their item from the
-// pending line: what is left of the last line a prompt read. When it holds no further item,
-// the next whole line is read, and further lines while they hold only blanks. A key read takes
-// the next byte of the stream after the pending line, which stays for the next prompt.
-// On a terminal, lines are read in the terminal's own canonical, echoing mode; a key read
-// switches to non-canonical mode without echo for one key press and back, and the terminal is
-// restored on every way out, signals included.
+// Input is one stream, standard input. Number and word prompts take their items from the
+// pending line: what is left of the last line a prompt began. When it holds no further item,
+// the next line is begun, and further lines while they hold only blanks. A line of any length
+// is taken item by item; only a single word longer than the 4096 bytes the console holds of a
+// line is cut. A key read takes the next key press after the pending line, which stays for the
+// next prompt. On a terminal, lines are read in the terminal's own canonical, echoing mode; a
+// key read switches to non-canonical mode without echo for one key press and back, and the
+// terminal is restored on every way out, signals included.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +24,26 @@ inline constexpr int key_esc = 27;
 inline constexpr int key_other = 256;  // a key that sent several bytes: escape sequence, character
 inline constexpr int key_end = -1;     // no more input
 
-// Decides once what standard input is (a terminal or not, which encoding) and, on a terminal,
-// installs the handlers that give the terminal back on a signal.
+// Decides once what the streams are (terminals or not, which encoding) and begins with nothing
+// buffered and nothing pending.
 void start();
+// Writes out what is buffered and gives the terminal back as it was found.
+void finish();
 
+// The program's own texts, as they stand.
 void print(const char* text);
 void print_line(const char* text);  // the text and a line break
-[[gnu::format(printf, 1, 2)]] void print_format(const char* format, ...);
-void flush();
+// A number right-aligned in `width` bytes; a price with two decimals, likewise ("%*.2f").
+void print_number(std::int64_t value, int width = 0);
+void print_price(float price, int width);
+// Variable text (a typed word, a text field of a record), at most `size` bytes and up to a NUL,
+// left-aligned in `width` bytes. On a terminal its control bytes are shown as ^X, and the width
+// counts the bytes shown.
+void print_text(const char* text, std::size_t size, int width = 0);
+template <std::size_t N>
+void print_text(const char (&text)[N], int width = 0) {
+  print_text(text, N, width);
+}
 
 // One key press: 0-255, key_other or key_end.
 [[nodiscard]] int read_key();

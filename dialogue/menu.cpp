@@ -4,6 +4,7 @@
 #include "dialogue/screens.h"
 #include "goods/files.h"
 #include "goods/gbk.h"
+#include "goods/state.h"
 
 namespace dialogue {
 
@@ -50,7 +51,8 @@ Screen show(Screen screen, Flow& flow) {
 }  // namespace
 
 bool start_up() {
-  const goods::CatalogueWrite written = goods::write_catalogue();
+  goods::begin_run();
+  const goods::CatalogueWrite written = goods::write_catalogue(goods::pro);
   if (!written.opened) {
     console::print_line("cannot open file");
     return false;
@@ -62,6 +64,14 @@ bool start_up() {
 void run() {
   Flow flow{Origin::browse, Screen::order_list};
   for (Screen screen = Screen::main_menu; screen != Screen::finished;) screen = show(screen, flow);
+}
+
+int run_program() {
+  console::start();
+  const bool started = start_up();
+  if (started) run();
+  console::finish();
+  return started ? 0 : 1;
 }
 
 Screen esc_or_other(Screen on_esc, Screen on_other) {

@@ -22,13 +22,27 @@ constexpr std::size_t address_bound = 255;
 // Loads slots from the scan until one holds `num`; prints its row. -1 if none does.
 int find_goods(goods::Scan& scan, std::int32_t num) {
   for (int slot = 0; slot < goods::goods_count; ++slot) {
-    goods::load_next(scan, pro[slot]);
+    scan.load_next(pro[slot]);
     if (pro[slot].num == num) {
       print_row(pro[slot]);
       return slot;
     }
   }
   return -1;
+}
+
+// Asks until a number names goods; their slot, or -1 at the end of input. One scan serves all
+// attempts: from the second on, numbers meet what memory holds.
+int ask_goods_number() {
+  goods::Scan scan;
+  for (;;) {
+    console::print(gbk<"\n 请输入您想订购商品的编号 :">);
+    const console::Item item = console::read_number(userpro[j].num);
+    if (item == console::Item::end) return -1;
+    if (item != console::Item::taken) continue;
+    const int found = find_goods(scan, userpro[j].num);
+    if (found >= 0) return found;
+  }
 }
 
 Screen back_to_menu(const char* why) {
@@ -43,16 +57,7 @@ Screen shurubianhaodinggou(Flow&) {
   if (j == goods::order_capacity) {
     return back_to_menu(gbk<"\n 订购单已满，不能再订购！系统将自动返回 \n">);
   }
-  // One scan for all attempts: from the second on, numbers meet what memory holds.
-  goods::Scan scan = goods::begin_scan();
-  int found = -1;
-  while (found < 0) {
-    console::print(gbk<"\n 请输入您想订购商品的编号 :">);
-    const console::Item item = console::read_number(userpro[j].num);
-    if (item == console::Item::end) break;
-    if (item == console::Item::taken) found = find_goods(scan, userpro[j].num);
-  }
-  goods::end_scan(scan);
+  const int found = ask_goods_number();
   if (found < 0) return Screen::end_of_input;
   dgs = found;
   ac = goods::units_left(pro[dgs]);
@@ -64,7 +69,9 @@ Screen shurubianhaodinggou(Flow&) {
 
 Screen shuruquantity(Flow&) {
   for (;;) {
-    console::print_format(gbk<" 还剩 %d件，请输入您的订购数量 :">, ac);
+    console::print(gbk<" 还剩 ">);
+    console::print_number(ac);
+    console::print(gbk<"件，请输入您的订购数量 :">);
     std::int32_t& quantity = userpro[j].quantity;
     const console::Item item = console::read_number(quantity);
     if (item == console::Item::end) return Screen::end_of_input;
@@ -82,7 +89,9 @@ Screen shurudizhi(Flow&) {
     console::print_line(gbk<" 请输入您的邮寄地址 :">);
     char address[address_bound + 1];
     if (!console::read_word(address)) return Screen::end_of_input;
-    console::print_format(gbk<" 您的地址是 :%s\n\n">, address);
+    console::print(gbk<" 您的地址是 :">);
+    console::print_text(address);
+    console::print("\n\n");
     console::print(gbk<" 确认请按任意键，重输请按 ESC">);
     const Screen next = esc_or_other(Screen::address_entry, Screen::recording);
     if (next != Screen::address_entry) return next;

@@ -1,5 +1,7 @@
 // Recording an order line, the continue question, the order list and its confirmation.
 
+#include <utility>
+
 #include "dialogue/console.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
@@ -28,9 +30,24 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
 }
 
 void rewrite_catalogue() {
-  const goods::CatalogueWrite written = goods::write_catalogue();
+  const goods::CatalogueWrite written = goods::write_catalogue(pro);
   if (!written.opened) console::print_line(cannot_open);
   for (int i = 0; i < written.short_records; ++i) console::print(write_error);
+}
+
+// "%4d %-10s %-12s%9.2f %-5s %5d": no space before the price, unlike a product row.
+void print_line_of_order(const goods::userproduct& line) {
+  console::print_number(line.num, 4);
+  console::print(" ");
+  console::print_text(line.name, 10);
+  console::print(" ");
+  console::print_text(line.type, 12);
+  console::print_price(line.price, 9);
+  console::print(" ");
+  console::print_text(line.origin, 5);
+  console::print(" ");
+  console::print_number(line.quantity, 5);
+  console::print("\n");
 }
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
@@ -43,13 +60,13 @@ Screen xieruwenjian(Flow& flow) {
   flow.after_no = Screen::order_list;
   goods::userproduct& line = userpro[j];
   complete_line(line, pro[dgs]);
-  const goods::OrderFile file = goods::open_order_file();
-  if (file.fd < 0) {
+  goods::File file = goods::open_order_file();
+  if (!file.is_open()) {
     console::print_line(cannot_open);
     return Screen::continue_question;
   }
   console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
-  if (!goods::write_order_line(file, line)) console::print(write_error);
+  if (!goods::write_order_line(std::move(file), line)) console::print(write_error);
   pro[dgs].ordered += line.quantity;
   ++j;
   rewrite_catalogue();
@@ -70,9 +87,7 @@ Screen xianshidinggouxinxi(Flow&) {
   console::print_line(
       gbk<" \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量">);
   for (int i = 0; i < j; ++i) {
-    const goods::userproduct& line = userpro[i];
-    console::print_format("%4d %-10.24s %-12.24s%9.2f %-5.24s %5d\n", line.num, line.name,
-                          line.type, static_cast<double>(line.price), line.origin, line.quantity);
+    print_line_of_order(userpro[i]);
   }
   return Screen::confirmation;
 }

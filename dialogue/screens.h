@@ -30,6 +30,9 @@ struct Flow {
   Screen after_no;  // where "N" at the continue question leads back to
 };
 
+// A whole run, from the start-up write of the catalogue to the end of the dialogue, with the
+// run-wide state as it is at the start of the program; its exit status.
+int run_program();
 // Start-up: writes the catalogue file. False if it cannot be opened; the program then ends.
 [[nodiscard]] bool start_up();
 // The dialogue from the main menu to the end of the run.

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "goods/state.h"
-
 namespace goods {
 namespace {
 
@@ -37,52 +35,60 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-int open_for_writing(const char* name) {
-  return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// The data files are byte images of their records: where the system would translate line
+// breaks, it must not.
+#ifdef O_BINARY
+constexpr int binary = O_BINARY;
+#else
+constexpr int binary = 0;
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+File open_for_writing(const char* name) {
+  return File(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | binary, 0666));
 }
 
 }  // namespace
 
-CatalogueWrite write_catalogue() {
+bool File::close() {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
+CatalogueWrite write_catalogue(const product (&records)[goods_count]) {
   CatalogueWrite result{false, 0};
-  const int fd = open_for_writing(catalogue_file);
   catalogue_current = false;
-  if (fd < 0) return result;
+  File file = open_for_writing(catalogue_file);
+  if (!file.is_open()) return result;
   result.opened = true;
-  for (const product& record : pro) {
+  for (const product& record : records) {
     unsigned char bytes[product_size];
     encode(record, bytes);
-    if (!write_all(fd, bytes, sizeof bytes)) ++result.short_records;
+    if (!write_all(file.fd(), bytes, sizeof bytes)) ++result.short_records;
   }
-  const bool closed = ::close(fd) == 0;
-  catalogue_current = closed && result.short_records == 0;
+  catalogue_current = file.close() && result.short_records == 0;
   return result;
 }
 
-Scan begin_scan() {
-  if (!catalogue_current) return Scan{-1};
-  return Scan{::open(catalogue_file, O_RDONLY | O_CLOEXEC)};
-}
+Scan::Scan() : file_(catalogue_current ? ::open(catalogue_file, O_RDONLY | O_CLOEXEC | binary) : -1) {}
 
-void load_next(Scan& scan, product& slot) {
-  if (scan.fd < 0) return;
+void Scan::load_next(product& slot) {
+  if (!file_.is_open()) return;
   unsigned char bytes[product_size];
-  if (read_up_to(scan.fd, bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
+  if (read_up_to(file_.fd(), bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
 }
 
-void end_scan(Scan& scan) {
-  if (scan.fd >= 0) ::close(scan.fd);
-  scan.fd = -1;
-}
+File open_order_file() { return open_for_writing(order_file); }
 
-OrderFile open_order_file() { return OrderFile{open_for_writing(order_file)}; }
-
-bool write_order_line(OrderFile file, const userproduct& line) {
+bool write_order_line(File file, const userproduct& line) {
   unsigned char bytes[userproduct_size];
   encode(line, bytes);
-  const bool whole = write_all(file.fd, bytes, sizeof bytes);
-  ::close(file.fd);
-  return whole;
+  const bool whole = write_all(file.fd(), bytes, sizeof bytes);
+  return file.close() && whole;
 }
 
 }  // namespace goods

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace goods {
@@ -15,6 +16,12 @@ userproduct userpro[order_capacity];
 std::int32_t j;
 std::int32_t dgs;
 std::int32_t ac;
+
+void begin_run() {
+  std::copy(std::begin(builtin_catalogue), std::end(builtin_catalogue), std::begin(pro));
+  std::fill(std::begin(userpro), std::end(userpro), userproduct{});
+  j = dgs = ac = 0;
+}
 
 std::int32_t units_left(const product& goods) {
   using limits = std::numeric_limits<std::int32_t>;

@@ -17,6 +17,9 @@ extern std::int32_t j;                       // recorded order lines; only grows
 extern std::int32_t dgs;                     // slot in `pro` of the goods being ordered
 extern std::int32_t ac;                      // their units still available
 
+// Puts the state back as it is when the program starts.
+void begin_run();
+
 // stock - ordered, held to the int32 range: an edited file can hold any two counts.
 std::int32_t units_left(const product& goods);
 

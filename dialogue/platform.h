@@ -1,0 +1,37 @@
+#pragma once
+// What the console needs of the system under it, and nothing more. Each system has one file
+// that implements it (platform_posix.cpp, platform_windows.cpp), chosen by the build; the
+// console's own rules (console.cpp) are the same everywhere.
+
+#include <cstddef>
+
+namespace console::platform {
+
+// Decided once, at start-up, for each stream on its own.
+struct Streams {
+  bool input_terminal;   // keys are read one press at a time, lines in the terminal's line mode
+  bool output_terminal;  // a person reads the output: control bytes in it are made visible
+  bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
+};
+
+Streams start();
+// Gives back whatever start() took (terminal settings, code pages) and writes out anything the
+// output conversion still holds.
+void finish();
+
+// Writes GBK bytes, converted to what the terminal shows. Failures are dropped: when nobody
+// can read the output, there is nobody to tell.
+void write(const char* bytes, std::size_t size);
+
+// Reads what is there, at most `size` bytes, waiting for at least one; 0 at the end of input.
+// On a terminal outside key mode it reads one typed line, converted to GBK.
+std::size_t read(unsigned char* bytes, std::size_t size);
+
+// True if input can be read within `wait_ms` (0: only what is there already).
+bool input_waiting(int wait_ms);
+
+// Key mode: each key press is readable at once, unechoed. False if the terminal refused it.
+bool enter_key_mode();
+void leave_key_mode();
+
+}  // namespace console::platform
