@@ -19,13 +19,17 @@ using harness::PipeRun;
 using harness::run_script;
 using harness::WorkDir;
 
+// 1 in 4 bytes, 钢笔 padded to 10, aa padded to 12, 2000.00 in 9, 上海 padded to 5, 300 in 5,
+// 0 in 4, each after one space, then an empty line: 57 bytes.
 TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
-  EXPECT_EQ(expected::rows[0].size(), 57u);
-  // 1 in 4 bytes, 钢笔 padded to 10, aa padded to 12, 2000.00 in 9, 上海 padded to 5, 300 in 5,
-  // 0 in 4, each after one space, then an empty line.
-  EXPECT_EQ(expected::rows[0], std::string("   1") + " " + "\xB8\xD6\xB1\xCA      " + " " +
-                                   "aa          " + " " + "  2000.00" + " " + "\xC9\xCF\xBA\xA3 " +
-                                   " " + "  300" + " " + "   0" + "\n\n");
+  const std::string row = std::string("   1") + " " + "\xB8\xD6\xB1\xCA      " + " " +
+                          "aa          " + " " + "  2000.00" + " " + "\xC9\xCF\xBA\xA3 " + " " +
+                          "  300" + " " + "   0" + "\n\n";
+  ASSERT_EQ(row.size(), 57u);
+  WorkDir dir;
+  const harness::Outcome run = run_script(dir, "3aa\n");
+  EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("aa") + row +
+                            expected::model_count(1) + expected::proceed + "\n");
 }
 
 TEST(Browse, ListsTheTenGoodsThenEscapeLeadsBack) {
@@ -92,13 +96,30 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
   }
 }
 
+// The key read takes what follows the line; the rest of the line waits for the next prompt,
+// as far as 4096 bytes hold it once runs of blanks are one, and never with a word cut.
 TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
+  const std::string found = menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                            expected::rows[0] + expected::name_count(1) + expected::proceed +
+                            "\n" + expected::number_prompt;
+  for (const std::string& blanks : {std::string(" "), std::string(" \t "), std::string(5000, ' ')}) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, gbk<"2钢笔"> + blanks + "3\nx");
+    EXPECT_EQ(run.output, found + expected::rows[2] + expected::quantity_prompt(100) + "\n")
+        << blanks.size() << " blanks";
+  }
+  std::string twelves;
+  for (int i = 0; i < 2000; ++i) twelves += " 12";  // a word cut in two would give goods 1 or 2
   WorkDir dir;
-  const harness::Outcome run = run_script(dir, gbk<"2钢笔 3\nx">);
-  EXPECT_EQ(run.output, menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                            expected::rows[0] + expected::name_count(1) + expected::proceed + "\n" +
-                            expected::number_prompt + expected::rows[2] +
-                            expected::quantity_prompt(100) + "\n");
+  const harness::Outcome run = run_script(dir, gbk<"2钢笔"> + twelves + " 3\nx");
+  ASSERT_EQ(run.output.substr(0, found.size()), found);
+  std::string rest = run.output.substr(found.size());
+  int asked = 0;
+  for (; rest.starts_with(expected::number_prompt); ++asked) {
+    rest.erase(0, expected::number_prompt.size());
+  }
+  EXPECT_EQ(rest, "\n");
+  EXPECT_GT(asked, 1300);  // all the twelves that 4096 bytes hold
 }
 
 TEST(Search, EndOfInputEndsWithALineBreak) {

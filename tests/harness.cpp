@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,19 +29,27 @@ constexpr int limit_ms = 10000;
 }
 
 // In the child: becomes the program, in `dir`, with a small fixed environment.
-[[noreturn]] void exec_program(const std::string& dir, const char* locale) {
+[[noreturn]] void exec_program(const std::string& dir, const Setup& setup) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
-  const std::string lc_all = std::string("LC_ALL=") + locale;
-  char* const argv[] = {const_cast<char*>(DINGGOU_PROGRAM), nullptr};
-  char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("TERM=xterm"),
-                        const_cast<char*>(lc_all.c_str()), nullptr};
-  ::execve(DINGGOU_PROGRAM, argv, envp);
+  if (setup.open_files > 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.open_files), static_cast<rlim_t>(setup.open_files)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  if (setup.output_closed) ::close(STDOUT_FILENO);
+  if (setup.error_closed) ::close(STDERR_FILENO);
+  std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"),
+                             const_cast<char*>("TERM=xterm")};
+  for (const std::string& variable : setup.locale) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+  const std::string& path = program();
+  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  ::execve(path.c_str(), argv, envp.data());
   ::_exit(127);
 }
 
 // In the child that leads the session: runs the program as the terminal's foreground job, tells
 // the test its process id, and ends as the program ends.
-[[noreturn]] void run_as_job(const std::string& dir, const char* locale, int report_fd) {
+[[noreturn]] void run_as_job(const std::string& dir, const Setup& setup, int report_fd) {
   int go[2];
   if (::pipe(go) != 0) ::_exit(126);
   const pid_t program = ::fork();
@@ -50,7 +59,7 @@ constexpr int limit_ms = 10000;
     char ignored;
     while (::read(go[0], &ignored, 1) < 0 && errno == EINTR) {
     }
-    exec_program(dir, locale);
+    exec_program(dir, setup);
   }
   ::setpgid(program, program);
   ::signal(SIGTTOU, SIG_IGN);
@@ -87,6 +96,14 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+const std::string& program() {
+  static const std::string path = [] {
+    const char* set = std::getenv("DINGGOU_TEST_PROGRAM");
+    return std::string(set != nullptr && *set != '\0' ? set : DINGGOU_PROGRAM);
+  }();
+  return path;
+}
 
 WorkDir::WorkDir() {
   char name[] = "/tmp/dinggou-test-XXXXXX";
@@ -147,6 +164,21 @@ bool Running::wait_for(std::string_view text) {
   }
 }
 
+int Running::wait_for_open(const std::string& path) const {
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+  int found = -1;
+  within_limit([&] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(entry.path(), error) == path) {
+        found = std::stoi(entry.path().filename().string());
+      }
+    }
+    return found >= 0;
+  });
+  return found;
+}
+
 Outcome Running::wait_exit() {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
@@ -169,7 +201,7 @@ Outcome Running::wait_exit() {
   return outcome;
 }
 
-PipeRun::PipeRun(const WorkDir& dir) {
+PipeRun::PipeRun(const WorkDir& dir, const Setup& setup) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("pipe");
   pid_ = ::fork();
@@ -177,7 +209,7 @@ PipeRun::PipeRun(const WorkDir& dir) {
   if (pid_ == 0) {
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
-    exec_program(dir.path(), "C");
+    exec_program(dir.path(), setup);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -211,8 +243,8 @@ Outcome PipeRun::finish() {
   return wait_exit();
 }
 
-Outcome run_script(const WorkDir& dir, std::string_view script) {
-  PipeRun run(dir);
+Outcome run_script(const WorkDir& dir, std::string_view script, const Setup& setup) {
+  PipeRun run(dir, setup);
   run.send(script);
   return run.finish();
 }
@@ -226,7 +258,7 @@ Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::functi
   return run.finish();
 }
 
-PtyRun::PtyRun(const WorkDir& dir, const char* locale, bool job_control) {
+PtyRun::PtyRun(const WorkDir& dir, const Setup& setup, bool job_control) {
   int master = -1;
   if (::openpty(&master, &slave_fd_, nullptr, nullptr, nullptr) != 0) fail("openpty");
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -240,8 +272,8 @@ PtyRun::PtyRun(const WorkDir& dir, const char* locale, bool job_control) {
     ::setsid();
     ::ioctl(slave_fd_, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_fd_, fd);
-    if (job_control) run_as_job(dir.path(), locale, report[1]);
-    exec_program(dir.path(), locale);
+    if (job_control) run_as_job(dir.path(), setup, report[1]);
+    exec_program(dir.path(), setup);
   }
   ::close(report[1]);
   out_fd_ = master;
@@ -280,6 +312,14 @@ bool PtyRun::wait_for_key_mode(bool key_mode) const {
 }
 
 Outcome PtyRun::finish() { return wait_exit(); }
+
+bool pty_available() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  ::close(master);
+  ::close(slave);
+  return true;
+}
 
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -9,8 +9,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harness {
+
+// The program the tests run: DINGGOU_TEST_PROGRAM if it is set, else the one just built.
+const std::string& program();
 
 // A temporary directory, removed with everything in it when the test ends.
 class WorkDir {
@@ -30,6 +34,14 @@ class WorkDir {
   std::string path_;
 };
 
+// How the program is started.
+struct Setup {
+  std::vector<std::string> locale = {"LC_ALL=C"};  // the locale variables of its environment
+  bool output_closed = false;                      // standard output closed when it starts
+  bool error_closed = false;                       // standard error likewise
+  int open_files = 0;                              // a limit on its open files; 0: none
+};
+
 struct Outcome {
   std::string output;
   int exit_code;  // -1 when a signal ended the program
@@ -46,6 +58,8 @@ class Running {
   // ends or 10 seconds pass first.
   [[nodiscard]] bool wait_for(std::string_view text);
   const std::string& output() const { return output_; }
+  // Waits until the program has `path` open; its descriptor, or -1 if the limit passes first.
+  [[nodiscard]] int wait_for_open(const std::string& path) const;
 
  protected:
   Running() = default;
@@ -62,7 +76,7 @@ class Running {
 // The program with standard input and output on pipes.
 class PipeRun : public Running {
  public:
-  explicit PipeRun(const WorkDir& dir);
+  explicit PipeRun(const WorkDir& dir, const Setup& setup = {});
   ~PipeRun();
   void send(std::string_view bytes);
   Outcome finish();  // ends the input, takes the rest of the output, waits for the end
@@ -72,7 +86,7 @@ class PipeRun : public Running {
 };
 
 // The whole script on a pipe, the input ending after it.
-Outcome run_script(const WorkDir& dir, std::string_view script);
+Outcome run_script(const WorkDir& dir, std::string_view script, const Setup& setup = {});
 // The same, but the script waits until `shown` has appeared and `edit` has changed the files.
 Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::function<void()>& edit,
                    std::string_view script);
@@ -82,7 +96,7 @@ Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::functi
 // the program can be stopped and continued as under a real shell.
 class PtyRun : public Running {
  public:
-  explicit PtyRun(const WorkDir& dir, const char* locale = "C", bool job_control = false);
+  explicit PtyRun(const WorkDir& dir, const Setup& setup = {}, bool job_control = false);
   ~PtyRun();
   void send(std::string_view bytes);
   termios settings() const;
@@ -101,6 +115,8 @@ class PtyRun : public Running {
 };
 
 bool same_settings(const termios& a, const termios& b);
+// Whether a pseudo-terminal can be opened here at all.
+bool pty_available();
 
 // The output a terminal shows for `text`: each line break becomes CR LF.
 std::string on_terminal(std::string_view text);

@@ -52,12 +52,29 @@ TEST(NumberEntry, EachWordOfALineIsOneAttempt) {
                             expected::address_prompt + "\n");
 }
 
-// What does not fit the line buffer is dropped: here everything after the first 4096 bytes.
-TEST(NumberEntry, OverLongLineIsCutNotOverrun) {
-  WorkDir dir;
-  const harness::Outcome run = run_script(dir, from_browse + std::string(100000, '7') + " 1\n3\n");
-  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
-                            expected::rows[2] + expected::quantity_prompt(100) + "\n");
+// A line of any length is taken word by word; only a word too long to hold is cut, and then
+// dropped, as it is no number.
+TEST(NumberEntry, LongLinesAreTakenWordByWord) {
+  std::string twelves, twelves_refused;
+  for (int i = 0; i < 2000; ++i) {
+    twelves += "12 ";  // a word cut in two would give goods 1 or 2
+    twelves_refused += expected::number_prompt;
+  }
+  const std::string pen = expected::number_prompt + expected::rows[0] +
+                          expected::quantity_prompt(300);
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(4095, ' ') + "25\n1\n", pen},
+      {std::string(5000, '7') + " 1\n", pen},
+      {std::string(100000, '7') + " 1\n3\n", pen + expected::address_prompt},
+      {std::string(4096, '0') + "3 1\n", pen},
+      {twelves + "3\n", twelves_refused + expected::rows[2] + expected::quantity_prompt(100)},
+  };
+  for (const auto& [typed, shown] : cases) {
+    WorkDir dir;
+    const harness::Outcome run = run_script(dir, from_browse + typed);
+    EXPECT_EQ(run.output, browsed + expected::number_prompt + shown + "\n")
+        << typed.size() << " bytes";
+  }
 }
 
 TEST(NumberEntry, LowerOfTwoSlotsWithTheSameNumberIsTaken) {
@@ -157,6 +174,7 @@ TEST(QuantityEntry, HeldToTheUnitsLeft) {
       {"1e3\n", asked_again},
       {"99999999999\n", asked_again},
       {"301 5\nx", expected::refused + "\n" + asked_again + expected::address_prompt},
+      {std::string(4094, ' ') + "3000\nx", expected::refused + "\n" + asked_again},
   };
   for (const Case& c : cases) {
     WorkDir dir;
@@ -177,19 +195,24 @@ TEST(AddressEntry, AnAddressIsOneWord) {
                             expected::address_echo("second") + "\n");
 }
 
+// ESC asks again; an address longer than 255 bytes is cut there and the rest of it dropped,
+// however long the line is, so the address typed next is taken as it stands.
 TEST(AddressEntry, EscapeAtTheConfirmationKeepsGoodsAndQuantity) {
-  WorkDir dir;
-  const std::string long_address(300, 'z');
-  const harness::Outcome run =
-      run_script(dir, from_browse + "2\n7\nwrong\n\x1b" + long_address + "\nxN");
-  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[1] +
-                            expected::quantity_prompt(200) + expected::address_prompt +
-                            expected::address_echo("wrong") + "\n" + expected::address_prompt +
-                            expected::address_echo(long_address.substr(0, 255)) + "\n" +
-                            expected::recorded + expected::list_header +
-                            gbk<"   2 字典       bb            1500.00 上海      7\n"> +
-                            expected::confirm_question + "\n");
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
+  for (const std::size_t size : {300, 5000}) {
+    WorkDir dir;
+    const std::string long_address(size, 'z');
+    const harness::Outcome run =
+        run_script(dir, from_browse + "2\n7\n" + long_address + "\n\x1b" + "right\nxN");
+    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[1] +
+                              expected::quantity_prompt(200) + expected::address_prompt +
+                              expected::address_echo(long_address.substr(0, 255)) + "\n" +
+                              expected::address_prompt + expected::address_echo("right") + "\n" +
+                              expected::recorded + expected::list_header +
+                              gbk<"   2 字典       bb            1500.00 上海      7\n"> +
+                              expected::confirm_question + "\n")
+        << size;
+    EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
+  }
 }
 
 TEST(OrderEntry, EndOfInputEndsWithALineBreak) {

@@ -35,22 +35,43 @@ const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk
                                  expected::rows[0] + expected::name_count(1) + expected::proceed +
                                  "\n";
 
+// Also with standard output, or output and error, closed: no data file may take their place
+// (the search holds the catalogue file open while it waits for the word).
 TEST(Recording, TypicalRun) {
-  WorkDir dir;
-  const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
-                            expected::confirm_question + expected::closing + menu +
-                            expected::farewell);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  harness::Setup output_closed, all_output_closed;
+  output_closed.output_closed = all_output_closed.output_closed = true;
+  all_output_closed.error_closed = true;
+  for (const harness::Setup& setup : {harness::Setup{}, output_closed, all_output_closed}) {
+    WorkDir dir;
+    PipeRun run(dir, setup);
+    run.send("2");
+    EXPECT_GT(run.wait_for_open(dir.path("shangpin.dat")), 2);
+    const Line pen = entered(0, 0, 5);
+    run.send(search_pen.substr(1) + pen.typed + "NYx0");
+    const harness::Outcome end = run.finish();
+    if (!setup.output_closed) {
+      EXPECT_EQ(end.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                                pen_5 + expected::confirm_question + expected::closing + menu +
+                                expected::farewell);
+    }
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  }
 }
 
+// 10 in 4 bytes, 书包 padded to 10, jj padded to 12, 1000.00 in 9 with no space before it,
+// 长沙 padded to 5, 2 in 5, each other column after one space, one line break: 50 bytes.
 TEST(Recording, OrderListLineOfGoodsTenIsFiftyBytes) {
-  EXPECT_EQ(bag_2.size(), 50u);
-  EXPECT_EQ(bag_2, std::string("  10") + " " + "\xCA\xE9\xB0\xFC      " + " " + "jj          " +
-                       "  1000.00" + " " + "\xB3\xA4\xC9\xB3 " + " " + "    2" + "\n");
+  const std::string line = std::string("  10") + " " + "\xCA\xE9\xB0\xFC      " + " " +
+                           "jj          " + "  1000.00" + " " + "\xB3\xA4\xC9\xB3 " + " " +
+                           "    2" + "\n";
+  ASSERT_EQ(line.size(), 50u);
+  WorkDir dir;
+  const Line bag = entered(9, 0, 2);
+  const harness::Outcome run = run_script(dir, "1x" + bag.typed + "N");
+  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + bag.shown + recorded +
+                            expected::list_header + line + expected::confirm_question + "\n");
 }
 
 TEST(Recording, TwoLinesListedInOrderAndTheFileHoldsTheLast) {

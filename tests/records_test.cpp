@@ -54,8 +54,19 @@ TEST(Records, EncodeWritesTheDocumentedLayout) {
   }
 }
 
+// Whatever an earlier run left (the fuzzer runs many in one process), a run begins with the
+// built-in catalogue and no order lines.
 TEST(Records, RunStartsWithTheBuiltInCatalogueAndNoOrders) {
-  EXPECT_EQ(std::memcmp(goods::pro, goods::builtin_catalogue, sizeof goods::pro), 0);
+  std::memset(goods::pro, 0x5A, sizeof goods::pro);
+  std::memset(goods::userpro, 0x5A, sizeof goods::userpro);
+  goods::j = 20;
+  goods::dgs = 9;
+  goods::ac = -1;
+  goods::begin_run();
+  for (int slot = 0; slot < goods::goods_count; ++slot) {
+    EXPECT_EQ(bytes_of(goods::pro[slot]), expected::record(expected::catalogue[slot]))
+        << "slot " << slot;
+  }
   static const goods::userproduct empty[goods::order_capacity] = {};
   EXPECT_EQ(std::memcmp(goods::userpro, empty, sizeof empty), 0);
   EXPECT_EQ(goods::j, 0);

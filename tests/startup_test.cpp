@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
+using goods::gbk;
 using harness::run_script;
 using harness::WorkDir;
 
@@ -68,16 +70,31 @@ TEST(StartUp, EveryRecordNotWrittenWholeIsReported) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+// Under a low limit on open files, so that a file left open by any visit would show: the last
+// visits, and the order at the end, could no longer open theirs.
 TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
   WorkDir dir;
   std::string script, output;
-  for (int i = 0; i < 2000; ++i) {
-    script += "1\x1b";
-    output += expected::menu + expected::browse() + "\n";
+  const std::string pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                          expected::rows[0] + expected::name_count(1) + expected::proceed + "\n";
+  const std::string none = expected::model_prompt + expected::model_echo("zz") +
+                           expected::model_count(0) + expected::no_records;
+  for (int i = 0; i < 1000; ++i) {
+    script += gbk<"1\x1b" "2钢笔\n\x1b" "3zz\nx">;
+    output += expected::menu + expected::browse() + "\n" + expected::menu + pen + expected::menu +
+              none;
   }
-  const harness::Outcome run = run_script(dir, script + "0");
-  EXPECT_EQ(run.output, output + expected::menu + expected::farewell);
+  const expected::Line line = expected::entered(0, 0, 5);
+  script += "1x" + line.typed + "NY";
+  output += expected::menu + expected::browse() + "\n" + line.shown + expected::recorded +
+            expected::list_header + gbk<"   1 钢笔       aa            2000.00 上海      5\n"> +
+            expected::confirm_question + expected::closing;
+  harness::Setup few_files;
+  few_files.open_files = 8;
+  const harness::Outcome run = run_script(dir, script, few_files);
+  EXPECT_EQ(run.output, output);
   EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -19,6 +21,14 @@ using harness::PtyRun;
 using harness::WorkDir;
 
 const std::string menu_prompt = gbk<" 请选择 0~3:">;
+
+// The terminal tests need a pseudo-terminal; some machines give none.
+class Terminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  }
+};
 
 // Waits for the main menu's key read.
 [[nodiscard]] bool at_menu(PtyRun& run) {
@@ -41,7 +51,7 @@ void expect_only_menu_and_farewell(PtyRun& run) {
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
-TEST(Terminal, KeysAreNotEchoed) {
+TEST_F(Terminal, KeysAreNotEchoed) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
@@ -50,7 +60,7 @@ TEST(Terminal, KeysAreNotEchoed) {
 }
 
 // The typical run: typed lines show as the terminal echoes them, keys do not.
-TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
+TEST_F(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
@@ -80,35 +90,51 @@ TEST(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
-// An arrow key or one GBK character is one key press; a lone ESC is ESC.
-TEST(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
-  for (const std::string key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\xb8\xd6", "\x1bx"}) {
+// An arrow key or one GBK character is one key press, also when the rest of an escape sequence
+// comes a few milliseconds after its ESC, or a trail byte looks like ASCII ("N"); a lone ESC is
+// ESC, and acts at once.
+TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
+  struct Case {
+    std::string first, rest;  // the rest sent a few milliseconds later, if any
+  };
+  const Case cases[] = {{"\x1b[A", ""}, {"\x1bOP", ""},     {"\x1b[15~", ""}, {"\xb8\xd6", ""},
+                        {"\x1bx", ""},  {"\x81\x40", ""}, {"\x81N", ""},    {"\x1b", "[A"},
+                        {"\x1b[", "B"}};
+  for (const Case& c : cases) {
     WorkDir dir;
     PtyRun run(dir);
     ASSERT_TRUE(at_menu(run));
     ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
-    ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt, false))
-        << testing::PrintToString(key);
+    run.send(c.first);
+    if (!c.rest.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      run.send(c.rest);
+    }
+    ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::number_prompt)));
+    ASSERT_TRUE(run.wait_for_key_mode(false));
     run.send("1\n");
     // Nothing of the key is left to spoil the number.
     ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
-        << testing::PrintToString(key);
+        << testing::PrintToString(c.first + c.rest);
   }
 }
 
-TEST(Terminal, LoneEscapeIsEscape) {
+TEST_F(Terminal, LoneEscapeIsEscape) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
   ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+  const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(go_to(run, "\x1b", "\n" + expected::menu, true));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500))
+      << "a lone ESC waits too long for the rest of an escape sequence";
   run.send("0");
   EXPECT_EQ(run.finish().exit_code, 0);
 }
 
 // Ctrl-C, Ctrl-\ and the signals of a closing terminal or of kill end the program as they end
 // any program, and the terminal is the user's again.
-TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
+TEST_F(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
   struct Case {
     const char* keys;  // typed, or nullptr
     int signal;        // sent by kill when nothing is typed
@@ -129,21 +155,24 @@ TEST(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
   }
 }
 
-// Ctrl-Z gives the terminal back before the program stops; SIGCONT takes the key read back.
-TEST(Terminal, StopAndContinueAtAKeyRead) {
+// Ctrl-Z gives the terminal back before the program stops; SIGCONT takes the key read back, as
+// often as the user stops it at the same key read.
+TEST_F(Terminal, StopAndContinueAtAKeyRead) {
   WorkDir dir;
-  PtyRun run(dir, "C", true);
+  PtyRun run(dir, {}, true);
   ASSERT_TRUE(at_menu(run));
-  run.send("\x1a");
-  ASSERT_TRUE(run.wait_stopped());
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
-  ::kill(run.program(), SIGCONT);
-  ASSERT_TRUE(run.wait_for_key_mode(true));
+  for (int stop = 0; stop < 2; ++stop) {
+    run.send("\x1a");
+    ASSERT_TRUE(run.wait_stopped()) << "stop " << stop;
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+    ::kill(run.program(), SIGCONT);
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+  }
   run.send("x0");
   expect_only_menu_and_farewell(run);
 }
 
-TEST(Terminal, SignalAtALineReadEndsTheProgram) {
+TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
@@ -155,7 +184,7 @@ TEST(Terminal, SignalAtALineReadEndsTheProgram) {
 }
 
 // Ctrl-D at the start of a line is the end of input on a terminal.
-TEST(Terminal, EndOfInputAtALineRead) {
+TEST_F(Terminal, EndOfInputAtALineRead) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
