@@ -34,8 +34,8 @@ void print_count(const char* count_line, int count) {
   console::print(gbk<"条记录 !\n">);
 }
 
-// A stored name or model holds at most 23 bytes: a longer word never matches, and 63 bytes
-// show it as typed.
+// A name or model holds at most 24 bytes (23 and a NUL; an edited file may leave the NUL out),
+// so a longer word never matches; up to 63 bytes are kept, so that the echo shows it as typed.
 constexpr std::size_t search_word_bound = 63;
 
 // Asks for the word and lists the goods whose field equals it; -1 at the end of input. The

@@ -54,8 +54,8 @@ bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + '
 
 }  // namespace
 
-// Books the line only once the order file is open, so that the user is told of success only
-// for a line that is really recorded.
+// The success message and the booking come only once the order file is open: an order file that
+// cannot be opened books nothing, and the user is not told otherwise.
 Screen xieruwenjian(Flow& flow) {
   flow.after_no = Screen::order_list;
   goods::userproduct& line = userpro[j];

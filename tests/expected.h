@@ -117,7 +117,7 @@ inline std::string for_every_record(const std::string& text) {
 // ---- an order line as the user enters it
 
 // Goods number, quantity and address typed and the address confirmed, and what is shown up to
-// the confirmation's line break; `ordered_before` is the count the goods have when it begins.
+// the confirmation's line break.
 struct Line {
   std::string typed;
   std::string shown;
@@ -199,7 +199,8 @@ inline std::string order_file(int num, std::int32_t quantity) {
   return bytes;
 }
 
-// An order line of `quantity` units of the built-in goods in `slot` (see Line).
+// An order line of `quantity` units of the built-in goods in `slot` (see Line), which have
+// `ordered_before` units ordered when it begins.
 inline Line entered(int slot, int ordered_before, int quantity,
                     const std::string& address = "addr") {
   const int left = catalogue[slot].stock - ordered_before;
