@@ -1,6 +1,7 @@
 #include "tests/harness.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -325,6 +326,27 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
+
+namespace {
+
+std::string converted(std::string_view text, const char* to, const char* from) {
+  iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string out(text.size() * 2 + 1, '\0');
+  char* in_at = const_cast<char*>(text.data());
+  char* out_at = out.data();
+  std::size_t in_left = text.size(), out_left = out.size();
+  const bool whole = ::iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
+  ::iconv_close(cd);
+  if (!whole) fail("a text of the tests that does not convert");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+}  // namespace
+
+std::string utf8_of(std::string_view gbk) { return converted(gbk, "UTF-8", "GBK"); }
+std::string gbk_of(std::string_view utf8) { return converted(utf8, "GBK", "UTF-8"); }
 
 std::string on_terminal(std::string_view text) {
   std::string shown;

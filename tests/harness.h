@@ -121,4 +121,8 @@ bool pty_available();
 // The output a terminal shows for `text`: each line break becomes CR LF.
 std::string on_terminal(std::string_view text);
 
+// Text converted between GBK and UTF-8 by the C library's converter; empty if it has none.
+std::string utf8_of(std::string_view gbk);
+std::string gbk_of(std::string_view utf8);
+
 }  // namespace harness

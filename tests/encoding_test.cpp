@@ -1,0 +1,189 @@
+// The program on terminals that speak UTF-8, as nearly every terminal does: GBK shown as UTF-8,
+// typed UTF-8 taken as GBK; and variable text on any terminal, its control bytes made visible.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "goods/gbk.h"
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using goods::gbk;
+
+using expected::esc;
+using expected::menu;
+using harness::on_terminal;
+using harness::PtyRun;
+using harness::utf8_of;
+using harness::WorkDir;
+
+class Utf8Terminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+    if (utf8_of("a").empty()) GTEST_SKIP() << "this C library cannot convert GBK to UTF-8";
+  }
+};
+
+const harness::Setup utf8_locale{{"LANG=C.UTF-8"}};
+
+// The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides.
+TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
+  struct Case {
+    std::vector<std::string> locale;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {{"LANG=C.UTF-8"}, true},
+      {{"LC_CTYPE=C.UTF-8", "LANG=C"}, true},
+      {{"LC_ALL=C.UTF-8", "LANG=C"}, true},
+      {{"LC_ALL=C", "LANG=C.UTF-8"}, false},
+      {{"LANG=C"}, false},
+  };
+  for (const Case& c : cases) {
+    const auto shown = [&](const std::string& gbk_text) {
+      return on_terminal(c.utf8 ? utf8_of(gbk_text) : gbk_text);
+    };
+    const std::string pen = shown(gbk<"钢笔">);  // as typed, in the terminal's encoding
+    WorkDir dir;
+    PtyRun run(dir, {c.locale});
+    ASSERT_TRUE(run.wait_for(shown(menu)) && run.wait_for_key_mode(true)) << c.locale[0];
+    run.send("2");
+    ASSERT_TRUE(run.wait_for(shown(expected::name_prompt)) && run.wait_for_key_mode(false));
+    run.send(pen + "\n");
+    ASSERT_TRUE(run.wait_for(shown(expected::proceed)) && run.wait_for_key_mode(true));
+    run.send(esc);
+    ASSERT_TRUE(run.wait_for(shown("\n" + menu)) && run.wait_for_key_mode(true));
+    run.send("0");
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.output,
+              shown(menu + expected::name_prompt) + pen + "\r\n" +
+                  shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                        expected::name_count(1) + expected::proceed + "\n" + menu +
+                        expected::farewell))
+        << c.locale[0];
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  }
+}
+
+// Widths count GBK bytes, so that a Chinese character takes the two columns it takes on screen:
+// converted back, the screen is what a pipe gets. The long line of prompts makes the output fill
+// its buffer; wherever the buffer ends, inside a character or not, the character is whole.
+TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
+  for (int not_goods = 0; not_goods < 9; ++not_goods) {
+    std::string line;
+    for (int i = 0; i < not_goods; ++i) line += "0 ";
+    line += "1";
+    for (int i = 0; i < 400; ++i) line += " x";
+    line += "\n";
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale);
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
+    run.send("1");
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::proceed))));
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("x");
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::number_prompt))));
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send(line);
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::rows[0]))));
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send("\x04");  // the end of input
+    std::string screen = run.finish().output;
+    std::erase(screen, '\r');
+    screen.erase(screen.find(line), line.size());  // the terminal's echo of the typed line
+    WorkDir pipe_dir;
+    EXPECT_EQ(harness::gbk_of(screen), harness::run_script(pipe_dir, "1x" + line).output)
+        << not_goods;
+  }
+}
+
+// What is typed is converted line by line before any word is taken from it; the terminal's
+// erase key takes a whole character; what follows the line is a key press as before.
+TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
+  struct Case {
+    std::string typed;  // UTF-8
+    std::string shown;  // GBK, after the word is read
+  };
+  const std::string pen_found =
+      expected::name_echo(gbk<"钢笔">) + expected::rows[0] + expected::name_count(1) +
+      expected::proceed;
+  const Case cases[] = {
+      {"钢笔\n", pen_found},
+      {"钢笔笔\x7f\n", pen_found},  // DEL: the terminal's erase key
+      {"😀笔\n", expected::name_echo(gbk<"?笔">) + expected::name_count(0)},
+      {"钢笔\x1b[A\n", expected::name_echo(gbk<"钢笔^[[A">) + expected::name_count(0)},
+      {"钢笔\nx", pen_found + "\n" + expected::number_prompt},
+  };
+  for (const Case& c : cases) {
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale);
+    ASSERT_EQ(run.initial_settings().c_cc[VERASE], '\x7f');
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
+    run.send("2");
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::name_prompt))));
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send(c.typed);
+    EXPECT_TRUE(run.wait_for(on_terminal(utf8_of(c.shown)))) << testing::PrintToString(c.typed);
+  }
+}
+
+// Key reads are as before: a character pressed, however many UTF-8 bytes it takes, is one key,
+// and none of it is left for the number typed next.
+TEST_F(Utf8Terminal, ACharacterAtAKeyReadIsOneKeyPress) {
+  for (const std::string key : {"钢", "😀", "é"}) {
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale);
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
+    run.send("1");
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::proceed))));
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send(key);
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of("\n" + expected::number_prompt))));
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send("1\n");
+    EXPECT_TRUE(run.wait_for(on_terminal(utf8_of("1\n" + expected::rows[0])))) << key;
+  }
+}
+
+// A record's text field may hold any bytes (an edited catalogue file) and a typed word an arrow
+// key's: on a terminal their control bytes show as ^X, and the columns count what is shown; a
+// pipe gets the bytes as they are.
+TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
+  expected::Goods pen = expected::catalogue[0];
+  pen.name = "a\x1b[2J\x7f";
+  const std::string file = expected::record(pen) + expected::catalogue_file().substr(88);
+  const std::string script = "3aa\x1b[A\nx3aa\n";
+  const std::string row_end = "aa             2000.00 " + std::string(gbk<"上海">) + "    300    0\n\n";
+  const std::string raw = expected::model_echo("aa\x1b[A") + expected::model_count(0) +
+                          expected::no_records + menu + expected::model_prompt +
+                          expected::model_echo("aa") + "   1 a\x1b[2J\x7f     " + row_end;
+
+  WorkDir pipe_dir;
+  const harness::Outcome piped = harness::run_edited(
+      pipe_dir, menu, [&] { pipe_dir.write("shangpin.dat", file); }, script);
+  EXPECT_NE(piped.output.find(expected::model_prompt + raw), std::string::npos);
+
+  if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  WorkDir dir;
+  PtyRun run(dir);
+  ASSERT_TRUE(run.wait_for(on_terminal(menu)) && run.wait_for_key_mode(true));
+  dir.write("shangpin.dat", file);
+  run.send("3");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)) && run.wait_for_key_mode(false));
+  run.send("aa\x1b[A\n");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa^[[A"))));
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::no_records)) && run.wait_for_key_mode(true));
+  run.send("x3");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)) && run.wait_for_key_mode(false));
+  run.send("aa\n");
+  EXPECT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa") + "   1 a^[[2J^?   " + row_end)));
+}
+
+}  // namespace
