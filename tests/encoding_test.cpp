@@ -25,7 +25,7 @@ using harness::WorkDir;
 class Utf8Terminal : public testing::Test {
  protected:
   void SetUp() override {
-    if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+    if (const char* why = harness::no_terminal_tests()) GTEST_SKIP() << why;
     if (utf8_of("a").empty()) GTEST_SKIP() << "this C library cannot convert GBK to UTF-8";
   }
 };
@@ -170,7 +170,7 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
       pipe_dir, menu, [&] { pipe_dir.write("shangpin.dat", file); }, script);
   EXPECT_NE(piped.output.find(expected::model_prompt + raw), std::string::npos);
 
-  if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  if (const char* why = harness::no_terminal_tests()) GTEST_SKIP() << why;
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(run.wait_for(on_terminal(menu)) && run.wait_for_key_mode(true));

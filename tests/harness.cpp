@@ -38,13 +38,24 @@ constexpr int limit_ms = 10000;
   }
   if (setup.output_closed) ::close(STDOUT_FILENO);
   if (setup.error_closed) ::close(STDERR_FILENO);
-  std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"),
-                             const_cast<char*>("TERM=xterm")};
-  for (const std::string& variable : setup.locale) envp.push_back(const_cast<char*>(variable.c_str()));
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  environment.insert(environment.end(), setup.locale.begin(), setup.locale.end());
+  std::vector<std::string> arguments = {program()};
+  if (windows_program()) {
+    // wine finds its prefix and its server as the test run has set them up.
+    for (const char* name : {"HOME", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
+      if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
+    environment.push_back("WINEDEBUG=-all");
+    const char* wine = std::getenv("DINGGOU_TEST_WINE");
+    arguments.insert(arguments.begin(), wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");
+  }
+  std::vector<char*> envp, argv;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   envp.push_back(nullptr);
-  const std::string& path = program();
-  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  ::execve(path.c_str(), argv, envp.data());
+  argv.push_back(nullptr);
+  ::execve(argv[0], argv.data(), envp.data());
   ::_exit(127);
 }
 
@@ -105,6 +116,8 @@ const std::string& program() {
   }();
   return path;
 }
+
+bool windows_program() { return program().ends_with(".exe"); }
 
 WorkDir::WorkDir() {
   char name[] = "/tmp/dinggou-test-XXXXXX";
@@ -314,12 +327,18 @@ bool PtyRun::wait_for_key_mode(bool key_mode) const {
 
 Outcome PtyRun::finish() { return wait_exit(); }
 
-bool pty_available() {
+const char* no_terminal_tests() {
+  if (windows_program()) {
+    return "the Windows program under wine has no terminal of its own: wine gives it a console "
+           "only inside a real terminal, which the console test in tmux covers";
+  }
   int master = -1, slave = -1;
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    return "no pseudo-terminal can be opened here";
+  }
   ::close(master);
   ::close(slave);
-  return true;
+  return nullptr;
 }
 
 bool same_settings(const termios& a, const termios& b) {

@@ -15,6 +15,8 @@ namespace harness {
 
 // The program the tests run: DINGGOU_TEST_PROGRAM if it is set, else the one just built.
 const std::string& program();
+// True when that is the Windows program, which the tests run under wine.
+bool windows_program();
 
 // A temporary directory, removed with everything in it when the test ends.
 class WorkDir {
@@ -115,8 +117,9 @@ class PtyRun : public Running {
 };
 
 bool same_settings(const termios& a, const termios& b);
-// Whether a pseudo-terminal can be opened here at all.
-bool pty_available();
+// Why the terminal tests cannot run here, or nullptr if they can: they need a pseudo-terminal,
+// and a program that takes it for its terminal.
+const char* no_terminal_tests();
 
 // The output a terminal shows for `text`: each line break becomes CR LF.
 std::string on_terminal(std::string_view text);

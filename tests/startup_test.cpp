@@ -90,7 +90,7 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
             expected::list_header + gbk<"   1 钢笔       aa            2000.00 上海      5\n"> +
             expected::confirm_question + expected::closing;
   harness::Setup few_files;
-  few_files.open_files = 8;
+  few_files.open_files = harness::windows_program() ? 0 : 8;  // wine itself needs more
   const harness::Outcome run = run_script(dir, script, few_files);
   EXPECT_EQ(run.output, output);
   EXPECT_EQ(run.exit_code, 0);

@@ -26,7 +26,7 @@ const std::string menu_prompt = gbk<" 请选择 0~3:">;
 class Terminal : public testing::Test {
  protected:
   void SetUp() override {
-    if (!harness::pty_available()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+    if (const char* why = harness::no_terminal_tests()) GTEST_SKIP() << why;
   }
 };
 

@@ -1,0 +1,244 @@
+// The console on Windows: the text console in code page 936 (GBK), a key read of one key press
+// from the console's input events, line reads in the console's own line mode; pipes and files
+// as binary byte streams.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue/platform.h"
+
+namespace console::platform {
+namespace {
+
+constexpr UINT gbk = 936;
+
+HANDLE input = nullptr;
+HANDLE output = nullptr;
+bool console_input = false;
+bool console_output = false;
+
+// ---- code pages: 936 while the program runs, the user's again on every way out
+
+UINT users_input_page = 0;
+UINT users_output_page = 0;
+volatile LONG pages_set = 0;
+
+void give_back_code_pages() {
+  if (InterlockedExchange(&pages_set, 0) == 0) return;
+  SetConsoleCP(users_input_page);
+  SetConsoleOutputCP(users_output_page);
+}
+
+// Ctrl-C, Ctrl-Break, the window closed, the user logging off: the code pages go back, then
+// the event takes its usual course and ends the program.
+BOOL WINAPI on_console_event(DWORD) {
+  give_back_code_pages();
+  return FALSE;
+}
+
+void take_code_pages() {
+  users_input_page = GetConsoleCP();
+  users_output_page = GetConsoleOutputCP();
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  InterlockedExchange(&pages_set, 1);
+  SetConsoleCP(gbk);
+  SetConsoleOutputCP(gbk);
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// ---- output
+
+// A lead byte at the end of one write waits for its trail, so that the console never gets
+// half a character.
+char held = 0;
+bool holding = false;
+
+void write_all(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
+    if (!WriteFile(output, bytes, part, &written, nullptr) || written == 0) return;
+    bytes += written;
+    size -= written;
+  }
+}
+
+bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+void write_to_console(const char* bytes, std::size_t size) {
+  if (holding && size > 0) {
+    const char pair[2] = {held, bytes[0]};
+    holding = false;
+    write_all(pair, 2);
+    ++bytes;
+    --size;
+  }
+  std::size_t whole = 0;
+  while (whole < size) {
+    const std::size_t length = is_lead(static_cast<unsigned char>(bytes[whole])) ? 2 : 1;
+    if (whole + length > size) break;
+    whole += length;
+  }
+  write_all(bytes, whole);
+  if (whole < size) {
+    held = bytes[whole];
+    holding = true;
+  }
+}
+
+// ---- input
+
+// A key press read from the console, as the bytes a terminal would send for it: a character in
+// GBK, a key without a character (arrows, function keys) as one escape sequence.
+unsigned char key[8];
+std::size_t key_len = 0;
+std::size_t key_pos = 0;
+bool key_mode = false;
+
+bool is_modifier(WORD key_code) {
+  switch (key_code) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN: return true;
+    default: return false;
+  }
+}
+
+// The next key pressed; false if the console gives no more.
+bool read_key_event(KEY_EVENT_RECORD& pressed) {
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0) return false;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    if (record.Event.KeyEvent.uChar.UnicodeChar == 0 &&
+        is_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      continue;
+    }
+    pressed = record.Event.KeyEvent;
+    return true;
+  }
+}
+
+bool read_key_press() {
+  KEY_EVENT_RECORD pressed;
+  if (!read_key_event(pressed)) return false;
+  wchar_t text[2] = {pressed.uChar.UnicodeChar, 0};
+  int length = 1;
+  if (text[0] >= 0xD800 && text[0] <= 0xDBFF) {  // the first half of a character beyond 0xFFFF
+    KEY_EVENT_RECORD second;
+    if (read_key_event(second)) text[1] = second.uChar.UnicodeChar;
+    length = 2;
+  }
+  key_pos = 0;
+  if (text[0] == 0) {
+    std::memcpy(key, "\x1b[~", 3);
+    key_len = 3;
+    return true;
+  }
+  const int n = WideCharToMultiByte(gbk, 0, text, length, reinterpret_cast<char*>(key),
+                                    sizeof key, nullptr, nullptr);
+  key_len = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (key_len == 0) key[key_len++] = '?';
+  return true;
+}
+
+std::size_t read_from(HANDLE handle, unsigned char* bytes, std::size_t size) {
+  DWORD got = 0;
+  const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
+  if (!ReadFile(handle, bytes, part, &got, nullptr)) return 0;  // a broken pipe is the end, too
+  return got;
+}
+
+// A line typed at the console ends in CR LF; Ctrl-Z at its start is the end of input.
+std::size_t read_console_line(unsigned char* bytes, std::size_t size) {
+  std::size_t got = read_from(input, bytes, size);
+  if (got > 0 && bytes[0] == 0x1A) return 0;
+  if (got >= 2 && bytes[got - 2] == '\r' && bytes[got - 1] == '\n') {
+    bytes[got - 2] = '\n';
+    --got;
+  }
+  return got;
+}
+
+bool pipe_has_input() {
+  DWORD available = 0;
+  if (PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
+  return GetLastError() == ERROR_BROKEN_PIPE;  // the end is there to be read at once
+}
+
+}  // namespace
+
+Streams start() {
+  input = GetStdHandle(STD_INPUT_HANDLE);
+  output = GetStdHandle(STD_OUTPUT_HANDLE);
+  console_input = is_console(input);
+  console_output = is_console(output);
+  // Nothing of the C library reads or writes these streams; binary all the same.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  holding = false;
+  key_len = key_pos = 0;
+  key_mode = false;
+  if (console_input || console_output) take_code_pages();
+  return Streams{console_input, console_output, false};
+}
+
+void finish() {
+  if (holding) write_all("?", 1);
+  holding = false;
+  give_back_code_pages();
+}
+
+void write(const char* bytes, std::size_t size) {
+  if (console_output) {
+    write_to_console(bytes, size);
+  } else {
+    write_all(bytes, size);
+  }
+}
+
+// A key press on the console is read whole: only what is left of it is waiting, and an ESC
+// pressed alone is never joined to the next key.
+bool input_waiting(int wait_ms) {
+  if (console_input) return key_mode && key_pos < key_len;
+  for (DWORD start = GetTickCount();; Sleep(1)) {
+    if (pipe_has_input()) return true;
+    if (wait_ms == 0 || GetTickCount() - start >= static_cast<DWORD>(wait_ms)) return false;
+  }
+}
+
+std::size_t read(unsigned char* bytes, std::size_t size) {
+  if (!console_input) return read_from(input, bytes, size);
+  if (!key_mode) return read_console_line(bytes, size);
+  if (key_pos == key_len && !read_key_press()) return 0;
+  std::size_t n = key_len - key_pos < size ? key_len - key_pos : size;
+  std::memcpy(bytes, key + key_pos, n);
+  key_pos += n;
+  return n;
+}
+
+bool enter_key_mode() {
+  key_mode = true;
+  return true;
+}
+
+void leave_key_mode() {
+  key_mode = false;
+  key_len = key_pos = 0;  // the rest of a key press is never typed input
+}
+
+}  // namespace console::platform
