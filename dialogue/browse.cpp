@@ -1,5 +1,7 @@
 // Browse and the two searches.
 
+#include <cstring>
+
 #include "dialogue/console.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
@@ -72,34 +74,65 @@ Screen search(const Search& search, Flow& flow) {
   return esc_or_other(Screen::main_menu, Screen::number_entry);
 }
 
-}  // namespace
-
 // "%4d %-10s %-12s %9.2f %-5s %5d %4d", then an empty line. A text field may fill all its 24
 // bytes with no NUL: it is shown as those 24 bytes.
+void append_row(console::Text& row, const product& goods) {
+  console::append_number(row, goods.num, 4);
+  console::append(row, " ");
+  console::append_text(row, goods.name, sizeof goods.name, 10);
+  console::append(row, " ");
+  console::append_text(row, goods.type, sizeof goods.type, 12);
+  console::append(row, " ");
+  console::append_price(row, goods.price, 9);
+  console::append(row, " ");
+  console::append_text(row, goods.origin, sizeof goods.origin, 5);
+  console::append(row, " ");
+  console::append_number(row, goods.stock, 5);
+  console::append(row, " ");
+  console::append_number(row, goods.ordered, 4);
+  console::append(row, "\n\n");
+}
+
+// Browse shows the same screen for the same catalogue, time after time: it is put together once,
+// and again only when a record has changed.
+struct ShownBrowse {
+  product records[goods::goods_count];
+  bool on_terminal;
+  bool ready;
+  console::Text text;
+};
+ShownBrowse shown_browse;
+
+void put_browse_together(console::Text& text) {
+  text.size = 0;
+  console::append(
+      text, gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n">);
+  for (const product& goods : goods::pro) append_row(text, goods);
+  console::append(text, gbk<"\n 共有 ">);
+  console::append_number(text, goods::goods_count);
+  console::append(text, gbk<"条记录 !\n">);
+  console::append(text, "\n\n\n\n\n\n");
+  console::append(text, proceed_prompt);
+}
+
+}  // namespace
+
 void print_row(const product& goods) {
-  console::print_number(goods.num, 4);
-  console::print(" ");
-  console::print_text(goods.name, 10);
-  console::print(" ");
-  console::print_text(goods.type, 12);
-  console::print(" ");
-  console::print_price(goods.price, 9);
-  console::print(" ");
-  console::print_text(goods.origin, 5);
-  console::print(" ");
-  console::print_number(goods.stock, 5);
-  console::print(" ");
-  console::print_number(goods.ordered, 4);
-  console::print("\n\n");
+  console::Text row;
+  append_row(row, goods);
+  console::print(row);
 }
 
 Screen liulan(Flow& flow) {
-  console::print_line(
-      gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购">);
-  for (const product& goods : goods::pro) print_row(goods);
-  print_count(gbk<"\n 共有 ">, goods::goods_count);
-  console::print_line("\n\n\n\n\n");
-  console::print(proceed_prompt);
+  ShownBrowse& shown = shown_browse;
+  if (!shown.ready || shown.on_terminal != console::output_is_terminal() ||
+      std::memcmp(shown.records, goods::pro, sizeof goods::pro) != 0) {
+    std::memcpy(shown.records, goods::pro, sizeof goods::pro);
+    shown.on_terminal = console::output_is_terminal();
+    shown.ready = true;
+    put_browse_together(shown.text);
+  }
+  console::print(shown.text);
   flow.origin = Origin::browse;
   return esc_or_other(Screen::main_menu, Screen::number_entry);
 }

@@ -27,7 +27,7 @@ void flush() {
   out_len = 0;
 }
 
-void put(const char* bytes, std::size_t size) {
+[[gnu::noinline]] void put_in_parts(const char* bytes, std::size_t size) {
   while (size > 0) {
     if (out_len == sizeof out) flush();
     const std::size_t part = size < sizeof out - out_len ? size : sizeof out - out_len;
@@ -38,11 +38,24 @@ void put(const char* bytes, std::size_t size) {
   }
 }
 
-void put_blanks(int count) {
-  static constexpr char blanks[] = "                                ";
-  for (; count > 0; count -= static_cast<int>(sizeof blanks - 1)) {
-    put(blanks, count < static_cast<int>(sizeof blanks - 1) ? count : sizeof blanks - 1);
-  }
+// Every byte the program shows passes here; the output is written when the buffer is full and
+// before the program waits.
+inline void put(const char* bytes, std::size_t size) {
+  if (size > sizeof out - out_len) return put_in_parts(bytes, size);
+  std::memcpy(out + out_len, bytes, size);
+  out_len += size;
+}
+
+void append_blanks(Text& text, int count) {
+  while (count-- > 0 && text.size < sizeof text.bytes) text.bytes[text.size++] = ' ';
+}
+
+// Right-aligned in `width` bytes.
+void append_padded(Text& text, const char* bytes, std::size_t size, int width) {
+  append_blanks(text, width - static_cast<int>(size));
+  if (size > sizeof text.bytes - text.size) size = sizeof text.bytes - text.size;
+  std::memcpy(text.bytes + text.size, bytes, size);
+  text.size += size;
 }
 
 // ---- input
@@ -232,48 +245,59 @@ void finish() {
   platform::finish();
 }
 
-void print(const char* text) { put(text, std::strlen(text)); }
-
-void print_line(const char* text) {
-  print(text);
-  put("\n", 1);
+void append(Text& text, const char* literal) {
+  const std::size_t room = sizeof text.bytes - text.size;
+  const std::size_t size = strnlen(literal, room);
+  std::memcpy(text.bytes + text.size, literal, size);
+  text.size += size;
 }
 
-void print_number(std::int64_t value, int width) {
+void append_number(Text& text, std::int64_t value, int width) {
   char digits[24];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  const auto size = static_cast<std::size_t>(end - digits);
-  put_blanks(width - static_cast<int>(size));
-  put(digits, size);
+  append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
 }
 
-void print_price(float price, int width) {
+void append_price(Text& text, float price, int width) {
   char digits[64];  // the largest float has 39 digits before the point
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits,
                                           static_cast<double>(price), std::chars_format::fixed, 2);
-  const auto size = static_cast<std::size_t>(end - digits);
-  put_blanks(width - static_cast<int>(size));
-  put(digits, size);
+  append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
 }
 
-void print_text(const char* text, std::size_t size, int width) {
-  size = strnlen(text, size);
-  int shown = static_cast<int>(size);
-  if (!streams.output_terminal) {
-    put(text, size);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (!is_control(b)) {
-        put(text + i, 1);
-        continue;
-      }
-      const char caret[2] = {'^', static_cast<char>(b ^ 0x40)};  // ^[ for ESC, ^? for DEL
-      put(caret, 2);
+void append_text(Text& text, const char* variable, std::size_t size, int width) {
+  size = strnlen(variable, size);
+  int shown = 0;
+  for (std::size_t i = 0; i < size && text.size + 2 <= sizeof text.bytes; ++i, ++shown) {
+    const auto b = static_cast<unsigned char>(variable[i]);
+    if (streams.output_terminal && is_control(b)) {
+      text.bytes[text.size++] = '^';
+      text.bytes[text.size++] = static_cast<char>(b ^ 0x40);  // ^[ for ESC, ^? for DEL
       ++shown;
+    } else {
+      text.bytes[text.size++] = static_cast<char>(b);
     }
   }
-  put_blanks(width - shown);
+  append_blanks(text, width - shown);
+}
+
+bool output_is_terminal() { return streams.output_terminal; }
+
+void print(const char* literal) { put(literal, std::strlen(literal)); }
+
+void print(std::string_view literal) { put(literal.data(), literal.size()); }
+
+void print_line(const char* literal) {
+  print(literal);
+  put("\n", 1);
+}
+
+void print(const Text& text) { put(text.bytes, text.size); }
+
+void print_number(std::int64_t value, int width) {
+  Text text;
+  append_number(text, value, width);
+  print(text);
 }
 
 int read_key() {

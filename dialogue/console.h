@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace console {
 
@@ -30,19 +31,34 @@ void start();
 // Writes out what is buffered and gives the terminal back as it was found.
 void finish();
 
-// The program's own texts, as they stand.
-void print(const char* text);
-void print_line(const char* text);  // the text and a line break
+// Text put together to be printed, whole or later: a line of a table, a screen. What does not
+// fit is cut.
+struct Text {
+  char bytes[4096];
+  std::size_t size = 0;
+};
+void append(Text& text, const char* literal);
 // A number right-aligned in `width` bytes; a price with two decimals, likewise ("%*.2f").
-void print_number(std::int64_t value, int width = 0);
-void print_price(float price, int width);
+void append_number(Text& text, std::int64_t value, int width = 0);
+void append_price(Text& text, float price, int width);
 // Variable text (a typed word, a text field of a record), at most `size` bytes and up to a NUL,
 // left-aligned in `width` bytes. On a terminal its control bytes are shown as ^X, and the width
 // counts the bytes shown.
-void print_text(const char* text, std::size_t size, int width = 0);
+void append_text(Text& text, const char* variable, std::size_t size, int width = 0);
+// Whether appended variable text is shown as on a terminal: what it looks like depends on it.
+bool output_is_terminal();
+
+// The program's own texts, as they stand.
+void print(const char* literal);
+void print_line(const char* literal);  // the text and a line break
+void print(std::string_view literal);
+void print(const Text& text);
+void print_number(std::int64_t value, int width = 0);
 template <std::size_t N>
-void print_text(const char (&text)[N], int width = 0) {
-  print_text(text, N, width);
+void print_text(const char (&variable)[N]) {
+  Text text;
+  append_text(text, variable, N);
+  print(text);
 }
 
 // One key press: 0-255, key_other or key_end.

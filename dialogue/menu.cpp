@@ -11,17 +11,18 @@ namespace dialogue {
 using goods::gbk;
 namespace {
 
-constexpr const char* menu_lines[] = {
-    "\n\n\n\n\n",
-    gbk<"                   欢迎使用商品订购系统 \n">,
-    "              ********************************",
-    gbk<"                     * 1. 浏览商品   *">,
-    gbk<"                     * 2. 按名称查找 *">,
-    gbk<"                     * 3. 按型号查找 *">,
-    gbk<"                     * 0. 退出系统   *">,
-    "              ********************************\n\n",
-    "\n\n\n\n",
-};
+// The menu's lines, each with its line break, and the prompt: one text, shown whole.
+constexpr std::string_view menu =
+    gbk<"\n\n\n\n\n\n"
+        "                   欢迎使用商品订购系统 \n\n"
+        "              ********************************\n"
+        "                     * 1. 浏览商品   *\n"
+        "                     * 2. 按名称查找 *\n"
+        "                     * 3. 按型号查找 *\n"
+        "                     * 0. 退出系统   *\n"
+        "              ********************************\n\n\n"
+        "\n\n\n\n\n"
+        " 请选择 0~3:">;
 
 Screen end_of_flow(Flow& flow) {
   if (flow.origin == Origin::browse) return Screen::finished;
@@ -85,10 +86,7 @@ Screen any_key(Screen next) {
   return console::read_key() == console::key_end ? Screen::end_of_input : next;
 }
 
-void Mainmenu() {
-  for (const char* line : menu_lines) console::print_line(line);
-  console::print(gbk<" 请选择 0~3:">);
-}
+void Mainmenu() { console::print(menu); }
 
 Screen select(Flow&) {
   Mainmenu();

@@ -37,17 +37,19 @@ void rewrite_catalogue() {
 
 // "%4d %-10s %-12s%9.2f %-5s %5d": no space before the price, unlike a product row.
 void print_line_of_order(const goods::userproduct& line) {
-  console::print_number(line.num, 4);
-  console::print(" ");
-  console::print_text(line.name, 10);
-  console::print(" ");
-  console::print_text(line.type, 12);
-  console::print_price(line.price, 9);
-  console::print(" ");
-  console::print_text(line.origin, 5);
-  console::print(" ");
-  console::print_number(line.quantity, 5);
-  console::print("\n");
+  console::Text text;
+  console::append_number(text, line.num, 4);
+  console::append(text, " ");
+  console::append_text(text, line.name, sizeof line.name, 10);
+  console::append(text, " ");
+  console::append_text(text, line.type, sizeof line.type, 12);
+  console::append_price(text, line.price, 9);
+  console::append(text, " ");
+  console::append_text(text, line.origin, sizeof line.origin, 5);
+  console::append(text, " ");
+  console::append_number(text, line.quantity, 5);
+  console::append(text, "\n");
+  console::print(text);
 }
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
