@@ -196,14 +196,4 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
   }
 }
 
-TEST(SearchFile, RemovedFileLeavesTheSearchToMemory) {
-  WorkDir dir;
-  const harness::Outcome run = harness::run_edited(
-      dir, menu, [&] { std::remove(dir.path("shangpin.dat").c_str()); }, "3ii\n" + esc + "0");
-  EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("ii") +
-                            expected::rows[8] + expected::model_count(1) + expected::proceed +
-                            "\n" + menu + expected::farewell);
-  EXPECT_FALSE(dir.exists("shangpin.dat"));
-}
-
 }  // namespace

@@ -40,6 +40,10 @@ constexpr int limit_ms = 10000;
   if (setup.error_closed) ::close(STDERR_FILENO);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
   environment.insert(environment.end(), setup.locale.begin(), setup.locale.end());
+  // A sanitizer's options say where its reports go.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
   std::vector<std::string> arguments = {program()};
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.

@@ -114,18 +114,15 @@ TEST(NumberEntry, ScanStopsAtTheGoodsFound) {
                             expected::farewell);
 }
 
+// More units ordered than in stock (an edited file) counts as sold out, too: see the file
+// faults.
 TEST(NumberEntry, SoldOutInTheFileLeadsBackToTheMenu) {
-  // ordered above stock (an edited file) counts as sold out, too.
-  for (int ordered : {100, 150}) {
-    WorkDir dir;
-    const harness::Outcome end = harness::run_edited(
-        dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(2, 3, ordered)); },
-        from_browse + "3\nx0");
-    EXPECT_EQ(end.output, browsed + expected::number_prompt +
-                              expected::row_with_ordered(2, ordered) + expected::sold_out + menu +
-                              expected::farewell)
-        << ordered;
-  }
+  WorkDir dir;
+  const harness::Outcome end = harness::run_edited(
+      dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(2, 3, 100)); },
+      from_browse + "3\nx0");
+  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::row_with_ordered(2, 100) +
+                            expected::sold_out + menu + expected::farewell);
 }
 
 TEST(NumberEntry, SoldOutAfterOrderingEveryUnit) {

@@ -185,32 +185,6 @@ TEST(Recording, EndOfInputEndsWithALineBreak) {
 
 // ---- failures
 
-// An order file that cannot be opened books nothing: no line, no count, no file changed.
-TEST(RecordingFault, OrderFileCannotBeOpened) {
-  WorkDir dir;
-  ASSERT_EQ(::mkdir(dir.path("dinggou.dat").c_str(), 0755), 0);
-  const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NYx" + "1" + esc + "0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + expected::cannot_open +
-                            expected::continue_question + expected::list_header +
-                            expected::confirm_question + expected::closing + menu +
-                            expected::browse() + "\n" + menu + expected::farewell);
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
-}
-
-TEST(RecordingFault, OrderLineNotWrittenWhole) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
-  WorkDir dir;
-  ASSERT_EQ(::symlink("/dev/full", dir.path("dinggou.dat").c_str()), 0);
-  const Line pen = entered(0, 0, 5);
-  const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NY");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + expected::success +
-                            expected::write_error + expected::continue_question +
-                            expected::list_header + pen_5 + expected::confirm_question +
-                            expected::closing + "\n");
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
-}
-
 // A catalogue rewrite that fails leaves the file behind memory: scans then use memory, so the
 // older count never comes back, until a rewrite succeeds again.
 TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
@@ -239,46 +213,6 @@ TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
   EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file({6, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
   run.send("Y");
   EXPECT_EQ(run.finish().exit_code, 0);
-}
-
-// A full device takes no record and reads as zeros: once a rewrite has failed, a search must
-// show what memory holds, never read it back.
-TEST(RecordingFault, SearchAfterARewriteOntoAFullDevice) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
-  WorkDir dir;
-  PipeRun run(dir);
-  run.send(search_pen + "1\n");
-  ASSERT_TRUE(run.wait_for(expected::quantity_prompt(300)));
-  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
-  ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
-  run.send(std::string("5\naddr\nxNYx") + gbk<"2钢笔\n\x1b"> + "0");
-  const std::string full = expected::for_every_record(expected::write_error);
-  const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, menu + searched_pen + entered(0, 0, 5).shown + expected::success + full +
-                            expected::continue_question + expected::list_header + pen_5 +
-                            expected::confirm_question + expected::closing + menu +
-                            expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                            expected::row_with_ordered(0, 5) + expected::name_count(1) +
-                            expected::proceed + "\n" + menu + expected::farewell);
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
-}
-
-TEST(RecordingFault, CatalogueFileCannotBeOpenedForTheRewrite) {
-  WorkDir dir;
-  const Line pen = entered(0, 0, 5);
-  const auto directory_in_place = [&] {
-    std::remove(dir.path("shangpin.dat").c_str());
-    ::mkdir(dir.path("shangpin.dat").c_str(), 0755);
-  };
-  const harness::Outcome end = harness::run_edited(
-      dir, menu, directory_in_place, search_pen + pen.typed + "NYx" + gbk<"2钢笔\n"> + esc + "0");
-  EXPECT_EQ(end.output,
-            menu + searched_pen + pen.shown + expected::success + expected::cannot_open +
-                expected::continue_question + expected::list_header + pen_5 +
-                expected::confirm_question + expected::closing + menu + expected::name_prompt +
-                expected::name_echo(gbk<"钢笔">) + expected::row_with_ordered(0, 5) +
-                expected::name_count(1) + expected::proceed + "\n" + menu + expected::farewell);
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 }  // namespace

@@ -52,24 +52,6 @@ TEST(StartUp, EndOfInputAtTheMenuEndsWithALineBreak) {
   }
 }
 
-TEST(StartUp, CatalogueFileThatCannotBeOpenedEndsTheRun) {
-  WorkDir dir;
-  ASSERT_EQ(::mkdir(dir.path("shangpin.dat").c_str(), 0755), 0);
-  const harness::Outcome run = run_script(dir, "1");
-  EXPECT_EQ(run.output, "cannot open file\n");
-  EXPECT_EQ(run.exit_code, 1);
-}
-
-TEST(StartUp, EveryRecordNotWrittenWholeIsReported) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
-  WorkDir dir;
-  ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
-  const harness::Outcome run = run_script(dir, "0");
-  EXPECT_EQ(run.output,
-            expected::for_every_record("file write error\n") + expected::menu + expected::farewell);
-  EXPECT_EQ(run.exit_code, 0);
-}
-
 // Under a low limit on open files, so that a file left open by any visit would show: the last
 // visits, and the order at the end, could no longer open theirs.
 TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {

@@ -1,0 +1,102 @@
+// libFuzzer target: the whole dialogue, from the start-up write of the catalogue to its end, on
+// arbitrary bytes as its input, in a working directory of its own. After each input it checks
+// what must hold after any session: the dialogue ended by itself, the order list within its 20
+// lines, the catalogue file whole with every count of units ordered within stock, and the
+// order file, if any, one whole line of goods of the catalogue.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dialogue/screens.h"
+#include "fuzz/platform_buffer.h"
+#include "goods/catalogue.h"
+#include "goods/files.h"
+#include "goods/records.h"
+#include "goods/state.h"
+
+namespace {
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "after this input: %s\n", what);
+  std::abort();
+}
+
+std::string file_bytes(const char* name) {
+  std::ifstream file(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::int32_t int32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  return static_cast<std::int32_t>(value);
+}
+
+void check_catalogue_file() {
+  const std::string bytes = file_bytes(goods::catalogue_file);
+  check(bytes.size() == goods::goods_count * goods::product_size, "shangpin.dat is not 880 bytes");
+  for (int slot = 0; slot < goods::goods_count; ++slot) {
+    const std::size_t at = slot * goods::product_size;
+    const std::int32_t stock = int32_at(bytes, at + goods::offset::stock);
+    const std::int32_t ordered = int32_at(bytes, at + goods::offset::ordered);
+    check(stock == goods::builtin_catalogue[slot].stock, "a stock changed");
+    check(ordered >= 0 && ordered <= stock, "units ordered outside 0..stock");
+  }
+}
+
+void check_order_file() {
+  if (::access(goods::order_file, F_OK) != 0) return;
+  const std::string bytes = file_bytes(goods::order_file);
+  check(bytes.size() == goods::userproduct_size, "dinggou.dat is not 84 bytes");
+  bool of_goods = false;
+  for (const goods::product& goods : goods::builtin_catalogue) {
+    unsigned char record[goods::product_size];
+    goods::encode(goods, record);
+    of_goods = of_goods || std::memcmp(bytes.data(), record, goods::offset::quantity) == 0;
+  }
+  check(of_goods, "dinggou.dat holds no line of goods of the catalogue");
+  const std::int32_t quantity = int32_at(bytes, goods::offset::quantity);
+  check(quantity >= 0, "a negative quantity was recorded");
+}
+
+}  // namespace
+
+char work_dir[] = "/dev/shm/dinggou-fuzz-XXXXXX";
+char work_dir_on_disk[] = "/tmp/dinggou-fuzz-XXXXXX";
+const char* work = nullptr;
+
+extern "C" void remove_work_dir() {
+  std::remove(goods::catalogue_file);
+  std::remove(goods::order_file);
+  if (::chdir("/") == 0) ::rmdir(work);
+}
+
+// Every run writes the data files: in memory (/dev/shm) where there is such a place, it costs
+// less.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  work = ::mkdtemp(work_dir);
+  if (work == nullptr) work = ::mkdtemp(work_dir_on_disk);
+  if (work == nullptr || ::chdir(work) != 0) std::abort();
+  std::atexit(remove_work_dir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::remove(goods::catalogue_file);
+  std::remove(goods::order_file);
+  console::platform::set_input(data, size);
+  const int status = dialogue::run_program();
+  check(status == 0, "the run did not end with exit status 0");
+  check(goods::j >= 0 && goods::j <= goods::order_capacity, "j outside 0..20");
+  check_catalogue_file();
+  check_order_file();
+  return 0;
+}
