@@ -1,3 +1,7 @@
+#include "dialogue/options.h"
 #include "dialogue/screens.h"
 
-int main() { return dialogue::run_program(); }
+int main(int argc, char** argv) {
+  if (argc > 1) return dialogue::answer_arguments(argc, argv);
+  return dialogue::run_program();
+}

@@ -30,7 +30,13 @@ class Utf8Terminal : public testing::Test {
   }
 };
 
-const harness::Setup utf8_locale{{"LANG=C.UTF-8"}};
+harness::Setup in_locale(const std::vector<std::string>& locale) {
+  harness::Setup setup;
+  setup.locale = locale;
+  return setup;
+}
+
+const harness::Setup utf8_locale = in_locale({"LANG=C.UTF-8"});
 
 // The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides.
 TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
@@ -51,7 +57,7 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
     };
     const std::string pen = shown(gbk<"钢笔">);  // as typed, in the terminal's encoding
     WorkDir dir;
-    PtyRun run(dir, {c.locale});
+    PtyRun run(dir, in_locale(c.locale));
     ASSERT_TRUE(run.wait_for(shown(menu)) && run.wait_for_key_mode(true)) << c.locale[0];
     run.send("2");
     ASSERT_TRUE(run.wait_for(shown(expected::name_prompt)) && run.wait_for_key_mode(false));

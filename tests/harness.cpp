@@ -45,6 +45,7 @@ constexpr int limit_ms = 10000;
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
   }
   std::vector<std::string> arguments = {program()};
+  arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.
     for (const char* name : {"HOME", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
@@ -157,6 +158,7 @@ Running::~Running() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (out_fd_ >= 0) ::close(out_fd_);
+  if (err_fd_ >= 0) ::close(err_fd_);
 }
 
 bool Running::read_some(int timeout_ms) {
@@ -214,23 +216,33 @@ Outcome Running::wait_exit() {
   }
   Outcome outcome{};
   outcome.output = output_;
+  if (err_fd_ >= 0) {  // what is there now: the program has ended
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(err_fd_, buffer, sizeof buffer)) > 0;) {
+      outcome.error.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
 
 PipeRun::PipeRun(const WorkDir& dir, const Setup& setup) {
-  int in[2], out[2];
+  int in[2], out[2], err[2] = {-1, -1};
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("pipe");
+  if (setup.error_captured && ::pipe2(err, O_CLOEXEC) != 0) fail("pipe");
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
+    if (setup.error_captured) ::dup2(err[1], STDERR_FILENO);
     exec_program(dir.path(), setup);
   }
   ::close(in[0]);
   ::close(out[1]);
+  if (setup.error_captured) ::close(err[1]);
+  err_fd_ = err[0];
   in_fd_ = in[1];
   out_fd_ = out[0];
   ::fcntl(in_fd_, F_SETFL, O_NONBLOCK);

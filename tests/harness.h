@@ -42,10 +42,13 @@ struct Setup {
   bool output_closed = false;                      // standard output closed when it starts
   bool error_closed = false;                       // standard error likewise
   int open_files = 0;                              // a limit on its open files; 0: none
+  std::vector<std::string> arguments;              // its command line, after its name
+  bool error_captured = false;                     // standard error on a pipe, into `error`
 };
 
 struct Outcome {
   std::string output;
+  std::string error;  // standard error, if captured
   int exit_code;  // -1 when a signal ended the program
   int signal;     // the signal that ended it, 0 when it exited
 };
@@ -71,6 +74,7 @@ class Running {
 
   pid_t pid_ = -1;
   int out_fd_ = -1;
+  int err_fd_ = -1;
   std::string output_;
   std::size_t seen_ = 0;  // the output before this is matched already
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -49,6 +50,40 @@ TEST(StartUp, EndOfInputAtTheMenuEndsWithALineBreak) {
     const harness::Outcome run = run_script(dir, script);
     EXPECT_EQ(run.output, expected::menu + "\n") << script;
     EXPECT_EQ(run.exit_code, 0) << script;
+  }
+}
+
+// Arguments are answered at once, and nothing else is done: no file is touched, nothing read.
+TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output_begins, error;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: dinggou\n", "", 0},
+      {{"-h"}, "Usage: dinggou\n", "", 0},
+      {{"--version"}, "dinggou " DINGGOU_VERSION "\n", "", 0},
+      {{"--verbose"}, "", "dinggou: unknown argument '--verbose' (try --help)\n", 2},
+      {{"0"}, "", "dinggou: unknown argument '0' (try --help)\n", 2},
+      {{"--help", "more"}, "", "dinggou: unknown argument 'more' (try --help)\n", 2},
+      {{"x", "--help"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
+  };
+  for (const Case& c : cases) {
+    WorkDir dir;
+    harness::Setup setup;
+    setup.arguments = c.arguments;
+    setup.error_captured = true;
+    const harness::Outcome run = run_script(dir, "1", setup);
+    const std::string named = c.arguments[0];
+    EXPECT_TRUE(run.output.starts_with(c.output_begins)) << named << ": " << run.output;
+    if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ")) {
+      EXPECT_EQ(run.output, c.output_begins) << named;
+    }
+    EXPECT_EQ(run.error, c.error) << named;
+    EXPECT_EQ(run.exit_code, c.exit_code) << named;
+    EXPECT_FALSE(dir.exists("shangpin.dat")) << named;
+    EXPECT_FALSE(dir.exists("dinggou.dat")) << named;
   }
 }
 

@@ -1,0 +1,51 @@
+#include "dialogue/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace dialogue {
+namespace {
+
+constexpr const char* usage =
+    "Usage: dinggou\n"
+    "Order goods from a catalogue of ten stationery articles, in a dialogue in Simplified\n"
+    "Chinese (GBK; UTF-8 on a terminal whose locale is UTF-8). It takes no arguments; only\n"
+    "  -h, --help     shows this text\n"
+    "      --version  shows the version\n"
+    "\n"
+    "Keys:\n"
+    "  main menu            1 browse, 2 search by name, 3 search by model, 0 leave\n"
+    "  after a listing      ESC back to the menu, any other key to order\n"
+    "  goods number         a number and Enter\n"
+    "  quantity             a number and Enter, no more than what is left\n"
+    "  address              a word and Enter, then any key to confirm, ESC to type it again\n"
+    "  continue ordering?   Y for another line, N for the order list\n"
+    "  confirm the order?   Y confirms, N goes back, any other key closes\n"
+    "\n"
+    "Files, in the working directory:\n"
+    "  shangpin.dat   the catalogue, written afresh at every start\n"
+    "  dinggou.dat    the latest order line\n"
+    "\n"
+    "The manual: man dinggou\n";
+
+bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
+}  // namespace
+
+int answer_arguments(int argc, char** argv) {
+  const char* argument = argv[1];
+  if (argc == 2 && (is(argument, "--help") || is(argument, "-h"))) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && is(argument, "--version")) {
+    std::fputs("dinggou " DINGGOU_VERSION "\n", stdout);
+    return 0;
+  }
+  // One option at a time: after a known one, the next argument is the one not understood.
+  const bool known = is(argument, "--help") || is(argument, "-h") || is(argument, "--version");
+  std::fprintf(stderr, "dinggou: unknown argument '%s' (try --help)\n", known ? argv[2] : argument);
+  return 2;
+}
+
+}  // namespace dialogue
