@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   if (counts.empty()) counts = {1, 10000, 1000000};
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                    : tmp != nullptr                         ? tmp
-                                                             : "/tmp";
+                    : tmp != nullptr                          ? tmp
+                                                              : "/tmp";
   dir += "/dinggou-bench-XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) return 1;
   const std::string output = dir + "/output";
@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
                 kept.peak_kib, program.writes - 10,
                 kept.exit_status == 0 && program.exit_status == 0 ? "" : "  (not exit status 0)");
   }
-  std::printf("times: the best of three runs; write calls: for the output, without the ten of\n"
-              "the start-up catalogue write; peak: the program's own, read while it waits\n");
+  std::printf(
+      "times: the best of three runs; write calls: for the output, without the ten of\n"
+      "the start-up catalogue write; peak: the program's own, read while it waits\n");
   std::filesystem::remove_all(dir);
   return 0;
 }

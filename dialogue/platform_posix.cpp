@@ -116,7 +116,7 @@ iconv_t from_terminal = none;
 iconv_t open_conversion(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
   if (cd != none) return cd;
-  return std::strcmp(to, "GBK") == 0   ? iconv_open("CP936", from)
+  return std::strcmp(to, "GBK") == 0     ? iconv_open("CP936", from)
          : std::strcmp(from, "GBK") == 0 ? iconv_open(to, "CP936")
                                          : none;
 }
@@ -205,7 +205,8 @@ std::size_t to_gbk(const unsigned char* line, std::size_t size, unsigned char* g
     *to++ = n > 0 ? '?' : static_cast<char>(at[0]);
     return n > 0 ? n : std::size_t{1};
   };
-  std::size_t taken = convert(from_terminal, reinterpret_cast<const char*>(line), size, out, unknown);
+  std::size_t taken =
+      convert(from_terminal, reinterpret_cast<const char*>(line), size, out, unknown);
   while (taken < size) *out++ = static_cast<char>(line[taken++]);  // an unfinished character
   return static_cast<std::size_t>(out - reinterpret_cast<char*>(gbk));
 }
@@ -228,8 +229,7 @@ Streams start() {
   fill_closed_descriptors();
   Streams streams{};
   applied = users;
-  streams.input_terminal =
-      ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
+  streams.input_terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
   streams.output_terminal = ::isatty(STDOUT_FILENO);
   const bool utf8 = (streams.input_terminal || streams.output_terminal) && locale_is_utf8();
   if (utf8 && streams.output_terminal && to_terminal == none) {

@@ -149,8 +149,8 @@ bool read_key_press() {
     key_len = 3;
     return true;
   }
-  const int n = WideCharToMultiByte(gbk, 0, text, length, reinterpret_cast<char*>(key),
-                                    sizeof key, nullptr, nullptr);
+  const int n = WideCharToMultiByte(gbk, 0, text, length, reinterpret_cast<char*>(key), sizeof key,
+                                    nullptr, nullptr);
   key_len = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (key_len == 0) key[key_len++] = '?';
   return true;

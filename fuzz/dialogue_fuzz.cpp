@@ -36,7 +36,8 @@ std::string file_bytes(const char* name) {
 
 std::int32_t int32_at(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
   return static_cast<std::int32_t>(value);
 }
 

@@ -1,11 +1,12 @@
 // The console's platform part for the fuzzer: input from a byte buffer, output counted and
 // dropped, never a terminal. A dialogue that keeps printing without taking input stops here.
 
+#include "fuzz/platform_buffer.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "dialogue/platform.h"
-#include "fuzz/platform_buffer.h"
 
 namespace console::platform {
 namespace {

@@ -35,19 +35,16 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-// The data files are byte images of their records: where the system would translate line
-// breaks, it must not.
+// Every data file is opened with these. The files are byte images of their records: where the
+// system would translate line breaks (Windows), it must not. Elsewhere: close-on-exec.
 #ifdef O_BINARY
-constexpr int binary = O_BINARY;
+constexpr int open_flags = O_BINARY;
 #else
-constexpr int binary = 0;
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
+constexpr int open_flags = O_CLOEXEC;
 #endif
 
 File open_for_writing(const char* name) {
-  return File(::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | binary, 0666));
+  return File(::open(name, O_WRONLY | O_CREAT | O_TRUNC | open_flags, 0666));
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ CatalogueWrite write_catalogue(const product (&records)[goods_count]) {
   return result;
 }
 
-Scan::Scan() : file_(catalogue_current ? ::open(catalogue_file, O_RDONLY | O_CLOEXEC | binary) : -1) {}
+Scan::Scan() : file_(catalogue_current ? ::open(catalogue_file, O_RDONLY | open_flags) : -1) {}
 
 void Scan::load_next(product& slot) {
   if (!file_.is_open()) return;

@@ -100,9 +100,10 @@ TEST(Search, FindsNothingThenAnyKeyLeadsBack) {
 // as far as 4096 bytes hold it once runs of blanks are one, and never with a word cut.
 TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
   const std::string found = menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                            expected::rows[0] + expected::name_count(1) + expected::proceed +
-                            "\n" + expected::number_prompt;
-  for (const std::string& blanks : {std::string(" "), std::string(" \t "), std::string(5000, ' ')}) {
+                            expected::rows[0] + expected::name_count(1) + expected::proceed + "\n" +
+                            expected::number_prompt;
+  for (const std::string& blanks :
+       {std::string(" "), std::string(" \t "), std::string(5000, ' ')}) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, gbk<"2钢笔"> + blanks + "3\nx");
     EXPECT_EQ(run.output, found + expected::rows[2] + expected::quantity_prompt(100) + "\n")

@@ -67,11 +67,10 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
     ASSERT_TRUE(run.wait_for(shown("\n" + menu)) && run.wait_for_key_mode(true));
     run.send("0");
     const harness::Outcome end = run.finish();
-    EXPECT_EQ(end.output,
-              shown(menu + expected::name_prompt) + pen + "\r\n" +
-                  shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                        expected::name_count(1) + expected::proceed + "\n" + menu +
-                        expected::farewell))
+    EXPECT_EQ(end.output, shown(menu + expected::name_prompt) + pen + "\r\n" +
+                              shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                    expected::name_count(1) + expected::proceed + "\n" + menu +
+                                    expected::farewell))
         << c.locale[0];
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
@@ -117,9 +116,8 @@ TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
     std::string typed;  // UTF-8
     std::string shown;  // GBK, after the word is read
   };
-  const std::string pen_found =
-      expected::name_echo(gbk<"钢笔">) + expected::rows[0] + expected::name_count(1) +
-      expected::proceed;
+  const std::string pen_found = expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                expected::name_count(1) + expected::proceed;
   const Case cases[] = {
       {"钢笔\n", pen_found},
       {"钢笔笔\x7f\n", pen_found},  // DEL: the terminal's erase key
@@ -166,7 +164,8 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
   pen.name = "a\x1b[2J\x7f";
   const std::string file = expected::record(pen) + expected::catalogue_file().substr(88);
   const std::string script = "3aa\x1b[A\nx3aa\n";
-  const std::string row_end = "aa             2000.00 " + std::string(gbk<"上海">) + "    300    0\n\n";
+  const std::string row_end =
+      "aa             2000.00 " + std::string(gbk<"上海">) + "    300    0\n\n";
   const std::string raw = expected::model_echo("aa\x1b[A") + expected::model_count(0) +
                           expected::no_records + menu + expected::model_prompt +
                           expected::model_echo("aa") + "   1 a\x1b[2J\x7f     " + row_end;

@@ -82,8 +82,8 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
   const std::string pen_unterminated = with_pen([&](expected::Goods& g) { g.name = unterminated; });
   const std::string row_unterminated =
       "   1 " + unterminated + " aa             2000.00 " + gbk<"上海"> + "    300    0\n\n";
-  const std::string row_unterminated_5 = row_unterminated.substr(0, row_unterminated.size() - 6) +
-                                         "   5\n\n";
+  const std::string row_unterminated_5 =
+      row_unterminated.substr(0, row_unterminated.size() - 6) + "   5\n\n";
   std::string order_unterminated = expected::order_file(1, 5);
   order_unterminated.replace(4, 24, unterminated);
 
@@ -115,8 +115,8 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
       {"catalogue file full after an order", nullptr, search_pen + "1\n",
        expected::quantity_prompt(300), [](auto& d) { make_full_device(d, "shangpin.dat"); },
        "5\naddr\nxNYx" + search_again,
-       menu + searched_pen(0) + pen.shown + expected::success + full +
-           expected::continue_question + listed + searched_again(5),
+       menu + searched_pen(0) + pen.shown + expected::success + full + expected::continue_question +
+           listed + searched_again(5),
        0, std::nullopt, expected::order_file(1, 5)},
       {"catalogue file a directory at recording", nullptr, "", menu,
        [](auto& d) { make_directory(d, "shangpin.dat"); }, order_pen,

@@ -33,7 +33,8 @@ constexpr int limit_ms = 10000;
 [[noreturn]] void exec_program(const std::string& dir, const Setup& setup) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   if (setup.open_files > 0) {
-    const rlimit limit{static_cast<rlim_t>(setup.open_files), static_cast<rlim_t>(setup.open_files)};
+    const rlimit limit{static_cast<rlim_t>(setup.open_files),
+                       static_cast<rlim_t>(setup.open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
   if (setup.output_closed) ::close(STDOUT_FILENO);
@@ -42,14 +43,16 @@ constexpr int limit_ms = 10000;
   environment.insert(environment.end(), setup.locale.begin(), setup.locale.end());
   // A sanitizer's options say where its reports go.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
   std::vector<std::string> arguments = {program()};
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.
     for (const char* name : {"HOME", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
-      if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
     }
     environment.push_back("WINEDEBUG=-all");
     const char* wine = std::getenv("DINGGOU_TEST_WINE");
@@ -371,7 +374,8 @@ std::string converted(std::string_view text, const char* to, const char* from) {
   char* in_at = const_cast<char*>(text.data());
   char* out_at = out.data();
   std::size_t in_left = text.size(), out_left = out.size();
-  const bool whole = ::iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
+  const bool whole =
+      ::iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
   ::iconv_close(cd);
   if (!whole) fail("a text of the tests that does not convert");
   out.resize(out.size() - out_left);

@@ -49,8 +49,8 @@ struct Setup {
 struct Outcome {
   std::string output;
   std::string error;  // standard error, if captured
-  int exit_code;  // -1 when a signal ended the program
-  int signal;     // the signal that ended it, 0 when it exited
+  int exit_code;      // -1 when a signal ended the program
+  int signal;         // the signal that ended it, 0 when it exited
 };
 
 // The common part of a running program: its output so far and its end.

@@ -60,8 +60,8 @@ TEST(NumberEntry, LongLinesAreTakenWordByWord) {
     twelves += "12 ";  // a word cut in two would give goods 1 or 2
     twelves_refused += expected::number_prompt;
   }
-  const std::string pen = expected::number_prompt + expected::rows[0] +
-                          expected::quantity_prompt(300);
+  const std::string pen =
+      expected::number_prompt + expected::rows[0] + expected::quantity_prompt(300);
   const std::pair<std::string, std::string> cases[] = {
       {std::string(4095, ' ') + "25\n1\n", pen},
       {std::string(5000, '7') + " 1\n", pen},

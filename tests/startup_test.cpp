@@ -97,9 +97,12 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
   const std::string none = expected::model_prompt + expected::model_echo("zz") +
                            expected::model_count(0) + expected::no_records;
   for (int i = 0; i < 1000; ++i) {
-    script += gbk<"1\x1b" "2钢笔\n\x1b" "3zz\nx">;
-    output += expected::menu + expected::browse() + "\n" + expected::menu + pen + expected::menu +
-              none;
+    script +=
+        gbk<"1\x1b"
+            "2钢笔\n\x1b"
+            "3zz\nx">;
+    output +=
+        expected::menu + expected::browse() + "\n" + expected::menu + pen + expected::menu + none;
   }
   const expected::Line line = expected::entered(0, 0, 5);
   script += "1x" + line.typed + "NY";

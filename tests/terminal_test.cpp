@@ -97,9 +97,9 @@ TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
   struct Case {
     std::string first, rest;  // the rest sent a few milliseconds later, if any
   };
-  const Case cases[] = {{"\x1b[A", ""}, {"\x1bOP", ""},     {"\x1b[15~", ""}, {"\xb8\xd6", ""},
-                        {"\x1bx", ""},  {"\x81\x40", ""}, {"\x81N", ""},    {"\x1b", "[A"},
-                        {"\x1b[", "B"}};
+  const Case cases[] = {{"\x1b[A", ""},   {"\x1bOP", ""}, {"\x1b[15~", ""},
+                        {"\xb8\xd6", ""}, {"\x1bx", ""},  {"\x81\x40", ""},
+                        {"\x81N", ""},    {"\x1b", "[A"}, {"\x1b[", "B"}};
   for (const Case& c : cases) {
     WorkDir dir;
     PtyRun run(dir);

@@ -50,7 +50,8 @@ class Tmux {
     FILE* pipe = ::popen(tmux("capture-pane -p -J -S - -t console").c_str(), "r");
     if (pipe == nullptr) return shown;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      shown.append(buffer, n);
     ::pclose(pipe);
     return shown;
   }
@@ -112,7 +113,8 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   console.text("钢笔");
   console.keys("Enter");
   ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 您所查找的 钢笔">)));
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<"   1 钢笔       aa             2000.00 上海    300    0">)));
+  ASSERT_TRUE(console.wait_for(
+      utf8_of(goods::gbk<"   1 钢笔       aa             2000.00 上海    300    0">)));
   ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 共有 1条记录 !">)));
   const std::pair<const char*, std::string> steps[] = {
       {"x", utf8_of(goods::gbk<" 请输入您想订购商品的编号 :">)},
