@@ -38,6 +38,14 @@ harness::Setup in_locale(const std::vector<std::string>& locale) {
 
 const harness::Setup utf8_locale = in_locale({"LANG=C.UTF-8"});
 
+// Sends `keys`, then waits until `shown` (GBK) is on the UTF-8 screen and the terminal is set
+// for the next read: a key read or a line read.
+[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown,
+                         bool key_read) {
+  run.send(keys);
+  return run.wait_for(on_terminal(utf8_of(shown))) && run.wait_for_key_mode(key_read);
+}
+
 // The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides.
 TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
   struct Case {
@@ -89,16 +97,10 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
     line += "\n";
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
-    run.send("1");
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::proceed))));
-    ASSERT_TRUE(run.wait_for_key_mode(true));
-    run.send("x");
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::number_prompt))));
-    ASSERT_TRUE(run.wait_for_key_mode(false));
-    run.send(line);
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::rows[0]))));
-    ASSERT_TRUE(run.wait_for_key_mode(false));
+    ASSERT_TRUE(go_to(run, "", menu, true));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+    ASSERT_TRUE(go_to(run, "x", expected::number_prompt, false));
+    ASSERT_TRUE(go_to(run, line, expected::rows[0], false));
     run.send("\x04");  // the end of input
     std::string screen = run.finish().output;
     std::erase(screen, '\r');
@@ -129,10 +131,8 @@ TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
     ASSERT_EQ(run.initial_settings().c_cc[VERASE], '\x7f');
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
-    run.send("2");
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::name_prompt))));
-    ASSERT_TRUE(run.wait_for_key_mode(false));
+    ASSERT_TRUE(go_to(run, "", menu, true));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
     run.send(c.typed);
     EXPECT_TRUE(run.wait_for(on_terminal(utf8_of(c.shown)))) << testing::PrintToString(c.typed);
   }
@@ -144,13 +144,9 @@ TEST_F(Utf8Terminal, ACharacterAtAKeyReadIsOneKeyPress) {
   for (const std::string key : {"钢", "😀", "é"}) {
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))) && run.wait_for_key_mode(true));
-    run.send("1");
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::proceed))));
-    ASSERT_TRUE(run.wait_for_key_mode(true));
-    run.send(key);
-    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of("\n" + expected::number_prompt))));
-    ASSERT_TRUE(run.wait_for_key_mode(false));
+    ASSERT_TRUE(go_to(run, "", menu, true));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+    ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt, false));
     run.send("1\n");
     EXPECT_TRUE(run.wait_for(on_terminal(utf8_of("1\n" + expected::rows[0])))) << key;
   }
