@@ -132,7 +132,7 @@ bool locale_is_utf8() {
 // unconvertible byte becomes '?'. A lead byte at the end of one write waits for its trail.
 char held[1];
 std::size_t held_len = 0;
-char converted[(8192 + sizeof held) * 3 / 2 + 8];
+char converted[(8192 + sizeof held) * 3 / 2 + 8];  // for up to 8192 bytes a write
 
 // The length of the valid UTF-8 character at `at`, 0 if there is none.
 std::size_t utf8_length(const unsigned char* at, std::size_t left) {
@@ -258,10 +258,10 @@ void finish() {
 }
 
 void write(const char* bytes, std::size_t size) {
-  if (to_terminal != none) {
-    write_converted(bytes, size);
-  } else {
-    write_all(bytes, size);
+  if (to_terminal == none) return write_all(bytes, size);
+  for (std::size_t part; size > 0; bytes += part, size -= part) {
+    part = size < 8192 ? size : 8192;  // what `converted` has room for
+    write_converted(bytes, part);
   }
 }
 
