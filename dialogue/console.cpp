@@ -300,6 +300,10 @@ void print_number(std::int64_t value, int width) {
   print(text);
 }
 
+void write_out(std::string_view text) { platform::write(text.data(), text.size()); }
+
+void write_error(std::string_view text) { platform::write_error(text.data(), text.size()); }
+
 int read_key() {
   hold_rest_of_line();
   if (!streams.input_terminal) {

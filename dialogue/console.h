@@ -61,6 +61,11 @@ void print_text(const char (&variable)[N]) {
   print(text);
 }
 
+// For the command line, without the dialogue: written at once and as they stand, to standard
+// output and to standard error.
+void write_out(std::string_view text);
+void write_error(std::string_view text);
+
 // One key press: 0-255, key_other or key_end.
 [[nodiscard]] int read_key();
 

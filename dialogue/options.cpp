@@ -1,7 +1,9 @@
 #include "dialogue/options.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "dialogue/console.h"
 
 namespace dialogue {
 namespace {
@@ -35,16 +37,20 @@ bool is(const char* argument, const char* option) { return std::strcmp(argument,
 int answer_arguments(int argc, char** argv) {
   const char* argument = argv[1];
   if (argc == 2 && (is(argument, "--help") || is(argument, "-h"))) {
-    std::fputs(usage, stdout);
+    console::write_out(usage);
     return 0;
   }
   if (argc == 2 && is(argument, "--version")) {
-    std::fputs("dinggou " DINGGOU_VERSION "\n", stdout);
+    console::write_out("dinggou " DINGGOU_VERSION "\n");
     return 0;
   }
   // One option at a time: after a known one, the next argument is the one not understood.
   const bool known = is(argument, "--help") || is(argument, "-h") || is(argument, "--version");
-  std::fprintf(stderr, "dinggou: unknown argument '%s' (try --help)\n", known ? argv[2] : argument);
+  console::Text message;
+  console::append(message, "dinggou: unknown argument '");
+  console::append(message, known ? argv[2] : argument);
+  console::append(message, "' (try --help)\n");
+  console::write_error(std::string_view(message.bytes, message.size));
   return 2;
 }
 

@@ -22,6 +22,8 @@ void finish();
 // Writes GBK bytes, converted to what the terminal shows. Failures are dropped: when nobody
 // can read the output, there is nobody to tell.
 void write(const char* bytes, std::size_t size);
+// Writes a message to standard error as it stands. Like write(), it works before start().
+void write_error(const char* bytes, std::size_t size);
 
 // Reads what is there, at most `size` bytes, waiting for at least one; 0 at the end of input.
 // On a terminal outside key mode it reads one typed line, converted to GBK.

@@ -167,9 +167,9 @@ std::size_t convert(iconv_t cd, const char* in, std::size_t size, char*& out, Re
   return size - left;
 }
 
-void write_all(const char* bytes, std::size_t size) {
+void write_all(const char* bytes, std::size_t size, int fd = STDOUT_FILENO) {
   while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+    const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes += n;
@@ -264,6 +264,8 @@ void write(const char* bytes, std::size_t size) {
     write_converted(bytes, part);
   }
 }
+
+void write_error(const char* bytes, std::size_t size) { write_all(bytes, size, STDERR_FILENO); }
 
 bool input_waiting(int wait_ms) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};

@@ -61,11 +61,11 @@ bool is_console(HANDLE handle) {
 char held = 0;
 bool holding = false;
 
-void write_all(const char* bytes, std::size_t size) {
+void write_all(const char* bytes, std::size_t size, HANDLE to) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
-    if (!WriteFile(output, bytes, part, &written, nullptr) || written == 0) return;
+    if (!WriteFile(to, bytes, part, &written, nullptr) || written == 0) return;
     bytes += written;
     size -= written;
   }
@@ -77,7 +77,7 @@ void write_to_console(const char* bytes, std::size_t size) {
   if (holding && size > 0) {
     const char pair[2] = {held, bytes[0]};
     holding = false;
-    write_all(pair, 2);
+    write_all(pair, 2, output);
     ++bytes;
     --size;
   }
@@ -87,7 +87,7 @@ void write_to_console(const char* bytes, std::size_t size) {
     if (whole + length > size) break;
     whole += length;
   }
-  write_all(bytes, whole);
+  write_all(bytes, whole, output);
   if (whole < size) {
     held = bytes[whole];
     holding = true;
@@ -198,17 +198,24 @@ Streams start() {
 }
 
 void finish() {
-  if (holding) write_all("?", 1);
+  if (holding) write_all("?", 1, output);
   holding = false;
   give_back_code_pages();
 }
 
+// Before start(), for the command line's answers: the handle as it is, the bytes as they are.
 void write(const char* bytes, std::size_t size) {
-  if (console_output) {
+  if (output == nullptr) {
+    write_all(bytes, size, GetStdHandle(STD_OUTPUT_HANDLE));
+  } else if (console_output) {
     write_to_console(bytes, size);
   } else {
-    write_all(bytes, size);
+    write_all(bytes, size, output);
   }
+}
+
+void write_error(const char* bytes, std::size_t size) {
+  write_all(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 // A key press on the console is read whole: only what is left of it is waiting, and an ESC

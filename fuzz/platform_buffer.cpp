@@ -36,6 +36,8 @@ void write(const char*, std::size_t size) {
   if (output_since_input > output_without_input_limit) std::abort();  // a screen in a loop
 }
 
+void write_error(const char*, std::size_t) {}
+
 std::size_t read(unsigned char* bytes, std::size_t size) {
   const std::size_t n = size < input_left ? size : input_left;
   std::memcpy(bytes, input, n);
