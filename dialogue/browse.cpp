@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogue/console.h"
+#include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
 #include "goods/gbk.h"
@@ -54,7 +55,7 @@ int list_matches(const Search& search) {
   for (product& slot : goods::pro) {
     scan.load_next(slot);
     if (goods::text_equals(slot.*search.field, word)) {
-      print_row(slot);
+      print_product_row(slot);
       ++count;
     }
   }
@@ -74,30 +75,12 @@ Screen search(const Search& search, Flow& flow) {
   return esc_or_other(Screen::main_menu, Screen::number_entry);
 }
 
-// "%4d %-10s %-12s %9.2f %-5s %5d %4d", then an empty line. A text field may fill all its 24
-// bytes with no NUL: it is shown as those 24 bytes.
-void append_row(console::Text& row, const product& goods) {
-  console::append_number(row, goods.num, 4);
-  console::append(row, " ");
-  console::append_text(row, goods.name, sizeof goods.name, 10);
-  console::append(row, " ");
-  console::append_text(row, goods.type, sizeof goods.type, 12);
-  console::append(row, " ");
-  console::append_price(row, goods.price, 9);
-  console::append(row, " ");
-  console::append_text(row, goods.origin, sizeof goods.origin, 5);
-  console::append(row, " ");
-  console::append_number(row, goods.stock, 5);
-  console::append(row, " ");
-  console::append_number(row, goods.ordered, 4);
-  console::append(row, "\n\n");
-}
-
 // Browse shows the same screen for the same catalogue, time after time: it is put together once,
-// and again only when a record has changed.
+// and again only when a record has changed. How it shows control bytes is fixed for a run, but
+// one process may hold several runs (the fuzzer, the in-process tests), on a terminal or not.
 struct ShownBrowse {
   product records[goods::goods_count];
-  bool on_terminal;
+  bool for_terminal;
   bool ready;
   console::Text text;
 };
@@ -107,7 +90,7 @@ void put_browse_together(console::Text& text) {
   text.size = 0;
   console::append(
       text, gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n">);
-  for (const product& goods : goods::pro) append_row(text, goods);
+  for (const product& goods : goods::pro) append_product_row(text, goods);
   console::append(text, gbk<"\n 共有 ">);
   console::append_number(text, goods::goods_count);
   console::append(text, gbk<"条记录 !\n">);
@@ -117,18 +100,12 @@ void put_browse_together(console::Text& text) {
 
 }  // namespace
 
-void print_row(const product& goods) {
-  console::Text row;
-  append_row(row, goods);
-  console::print(row);
-}
-
 Screen liulan(Flow& flow) {
   ShownBrowse& shown = shown_browse;
-  if (!shown.ready || shown.on_terminal != console::output_is_terminal() ||
+  if (!shown.ready || shown.for_terminal != console::text_for_terminal() ||
       std::memcmp(shown.records, goods::pro, sizeof goods::pro) != 0) {
     std::memcpy(shown.records, goods::pro, sizeof goods::pro);
-    shown.on_terminal = console::output_is_terminal();
+    shown.for_terminal = console::text_for_terminal();
     shown.ready = true;
     put_browse_together(shown.text);
   }

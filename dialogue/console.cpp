@@ -1,6 +1,5 @@
 #include "dialogue/console.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "dialogue/platform.h"
@@ -15,11 +14,10 @@ constexpr int escape_wait_ms = 50;  // the rest of an escape sequence comes soon
 
 bool in_range(int b, int low, int high) { return b >= low && b <= high; }
 bool is_blank(int b) { return b == ' ' || in_range(b, '\t', '\r'); }
-bool is_control(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 // ---- output
 
-char out[8192];
+char out[platform::write_size];
 std::size_t out_len = 0;
 
 void flush() {
@@ -27,6 +25,8 @@ void flush() {
   out_len = 0;
 }
 
+// Kept out of line so that put(), on the path of every byte shown, stays small enough to be
+// inlined into each print.
 [[gnu::noinline]] void put_in_parts(const char* bytes, std::size_t size) {
   while (size > 0) {
     if (out_len == sizeof out) flush();
@@ -44,18 +44,6 @@ inline void put(const char* bytes, std::size_t size) {
   if (size > sizeof out - out_len) return put_in_parts(bytes, size);
   std::memcpy(out + out_len, bytes, size);
   out_len += size;
-}
-
-void append_blanks(Text& text, int count) {
-  while (count-- > 0 && text.size < sizeof text.bytes) text.bytes[text.size++] = ' ';
-}
-
-// Right-aligned in `width` bytes.
-void append_padded(Text& text, const char* bytes, std::size_t size, int width) {
-  append_blanks(text, width - static_cast<int>(size));
-  if (size > sizeof text.bytes - text.size) size = sizeof text.bytes - text.size;
-  std::memcpy(text.bytes + text.size, bytes, size);
-  text.size += size;
 }
 
 // ---- input
@@ -231,6 +219,7 @@ int read_terminal_key() {
 
 void start() {
   streams = platform::start();
+  set_text_for_terminal(streams.output_terminal);
   in_key_mode = false;
   out_len = 0;
   in_pos = in_len = 0;
@@ -244,44 +233,6 @@ void finish() {
   flush();
   platform::finish();
 }
-
-void append(Text& text, const char* literal) {
-  const std::size_t room = sizeof text.bytes - text.size;
-  const std::size_t size = strnlen(literal, room);
-  std::memcpy(text.bytes + text.size, literal, size);
-  text.size += size;
-}
-
-void append_number(Text& text, std::int64_t value, int width) {
-  char digits[24];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
-}
-
-void append_price(Text& text, float price, int width) {
-  char digits[64];  // the largest float has 39 digits before the point
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits,
-                                          static_cast<double>(price), std::chars_format::fixed, 2);
-  append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
-}
-
-void append_text(Text& text, const char* variable, std::size_t size, int width) {
-  size = strnlen(variable, size);
-  int shown = 0;
-  for (std::size_t i = 0; i < size && text.size + 2 <= sizeof text.bytes; ++i, ++shown) {
-    const auto b = static_cast<unsigned char>(variable[i]);
-    if (streams.output_terminal && is_control(b)) {
-      text.bytes[text.size++] = '^';
-      text.bytes[text.size++] = static_cast<char>(b ^ 0x40);  // ^[ for ESC, ^? for DEL
-      ++shown;
-    } else {
-      text.bytes[text.size++] = static_cast<char>(b);
-    }
-  }
-  append_blanks(text, width - shown);
-}
-
-bool output_is_terminal() { return streams.output_terminal; }
 
 void print(const char* literal) { put(literal, std::strlen(literal)); }
 
@@ -300,9 +251,9 @@ void print_number(std::int64_t value, int width) {
   print(text);
 }
 
-void write_out(std::string_view text) { platform::write(text.data(), text.size()); }
+void write_stdout(std::string_view text) { platform::write(text.data(), text.size()); }
 
-void write_error(std::string_view text) { platform::write_error(text.data(), text.size()); }
+void write_stderr(std::string_view text) { platform::write_stderr(text.data(), text.size()); }
 
 int read_key() {
   hold_rest_of_line();

@@ -11,42 +11,30 @@
 // the next line is begun, and further lines while they hold only blanks. A line of any length
 // is taken item by item; only a single word longer than the 4096 bytes the console holds of a
 // line is cut. A key read takes the next key press after the pending line, which stays for the
-// next prompt. On a terminal, lines are read in the terminal's own canonical, echoing mode; a
-// key read switches to non-canonical mode without echo for one key press and back, and the
-// terminal is restored on every way out, signals included.
+// next prompt. On a terminal, a line is typed and edited as the terminal itself allows; a key
+// read takes one key press, unechoed and without Enter, and the terminal is given back as it
+// was found on every way out, signals included.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "dialogue/text.h"
+
 namespace console {
 
 inline constexpr int key_esc = 27;
-inline constexpr int key_other = 256;  // a key that sent several bytes: escape sequence, character
-inline constexpr int key_end = -1;     // no more input
+// A key press that sent several bytes (an escape sequence, a character of several bytes) or a
+// byte no key sends alone: never mistaken for its first byte. No screen asks for it by name;
+// it is "any other key".
+inline constexpr int key_other = 256;
+inline constexpr int key_end = -1;  // no more input
 
 // Decides once what the streams are (terminals or not, which encoding) and begins with nothing
 // buffered and nothing pending.
 void start();
 // Writes out what is buffered and gives the terminal back as it was found.
 void finish();
-
-// Text put together to be printed, whole or later: a line of a table, a screen. What does not
-// fit is cut.
-struct Text {
-  char bytes[4096];
-  std::size_t size = 0;
-};
-void append(Text& text, const char* literal);
-// A number right-aligned in `width` bytes; a price with two decimals, likewise ("%*.2f").
-void append_number(Text& text, std::int64_t value, int width = 0);
-void append_price(Text& text, float price, int width);
-// Variable text (a typed word, a text field of a record), at most `size` bytes and up to a NUL,
-// left-aligned in `width` bytes. On a terminal its control bytes are shown as ^X, and the width
-// counts the bytes shown.
-void append_text(Text& text, const char* variable, std::size_t size, int width = 0);
-// Whether appended variable text is shown as on a terminal: what it looks like depends on it.
-bool output_is_terminal();
 
 // The program's own texts, as they stand.
 void print(const char* literal);
@@ -63,8 +51,8 @@ void print_text(const char (&variable)[N]) {
 
 // For the command line, without the dialogue: written at once and as they stand, to standard
 // output and to standard error.
-void write_out(std::string_view text);
-void write_error(std::string_view text);
+void write_stdout(std::string_view text);
+void write_stderr(std::string_view text);
 
 // One key press: 0-255, key_other or key_end.
 [[nodiscard]] int read_key();

@@ -37,11 +37,11 @@ bool is(const char* argument, const char* option) { return std::strcmp(argument,
 int answer_arguments(int argc, char** argv) {
   const char* argument = argv[1];
   if (argc == 2 && (is(argument, "--help") || is(argument, "-h"))) {
-    console::write_out(usage);
+    console::write_stdout(usage);
     return 0;
   }
   if (argc == 2 && is(argument, "--version")) {
-    console::write_out("dinggou " DINGGOU_VERSION "\n");
+    console::write_stdout("dinggou " DINGGOU_VERSION "\n");
     return 0;
   }
   // One option at a time: after a known one, the next argument is the one not understood.
@@ -50,7 +50,7 @@ int answer_arguments(int argc, char** argv) {
   console::append(message, "dinggou: unknown argument '");
   console::append(message, known ? argv[2] : argument);
   console::append(message, "' (try --help)\n");
-  console::write_error(std::string_view(message.bytes, message.size));
+  console::write_stderr(std::string_view(message.bytes, message.size));
   return 2;
 }
 

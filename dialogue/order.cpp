@@ -1,6 +1,7 @@
 // Order entry: goods number, quantity and address of the line in slot j.
 
 #include "dialogue/console.h"
+#include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
 #include "goods/gbk.h"
@@ -24,7 +25,7 @@ int find_goods(goods::Scan& scan, std::int32_t num) {
   for (int slot = 0; slot < goods::goods_count; ++slot) {
     scan.load_next(pro[slot]);
     if (pro[slot].num == num) {
-      print_row(pro[slot]);
+      print_product_row(pro[slot]);
       return slot;
     }
   }

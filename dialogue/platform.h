@@ -19,11 +19,15 @@ Streams start();
 // output conversion still holds.
 void finish();
 
+// The console hands write() at most this many bytes at a time (its output buffer); a system
+// part that converts the output does so in parts of this size, whatever size it is given.
+inline constexpr std::size_t write_size = 8192;
+
 // Writes GBK bytes, converted to what the terminal shows. Failures are dropped: when nobody
 // can read the output, there is nobody to tell.
 void write(const char* bytes, std::size_t size);
 // Writes a message to standard error as it stands. Like write(), it works before start().
-void write_error(const char* bytes, std::size_t size);
+void write_stderr(const char* bytes, std::size_t size);
 
 // Reads what is there, at most `size` bytes, waiting for at least one; 0 at the end of input.
 // On a terminal outside key mode it reads one typed line, converted to GBK.
@@ -33,6 +37,8 @@ std::size_t read(unsigned char* bytes, std::size_t size);
 bool input_waiting(int wait_ms);
 
 // Key mode: each key press is readable at once, unechoed. False if the terminal refused it.
+// Leaving it gives back the settings lines are read in; if the terminal refuses that, finish()
+// tries again to give back the settings the program found.
 bool enter_key_mode();
 void leave_key_mode();
 

@@ -1,5 +1,10 @@
 // The console on POSIX systems: termios for the key read, poll for what is waiting, signals
 // that give the terminal back, and iconv for terminals that speak UTF-8.
+//
+// On a terminal, lines are read in the terminal's own canonical, echoing mode; a key read
+// switches to non-canonical mode without echo for one key press and back. The settings found at
+// start-up are given back on every way out: the end, and every signal that ends or stops the
+// program.
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -24,8 +29,9 @@ namespace {
 // The settings the program may apply, and which one is applied now. A line read may need
 // IUTF8 added, so that the terminal's erase key takes a whole UTF-8 character; a key read
 // drops canonical mode and echo. `applied` changes before the settings do, so that a signal
-// in between still gives the terminal back.
-enum Applied : int { users = 0, lines = 1, keys = 2 };
+// in between still gives the terminal back, and stays as it is when the terminal refuses to
+// leave a setting, so that finish() gives the found settings back all the same.
+enum Applied : int { as_found = 0, lines = 1, keys = 2 };
 struct Terminal {
   termios saved;  // as the user had it: given back on every way out
   termios lines;
@@ -33,7 +39,7 @@ struct Terminal {
   bool lines_differ;
 };
 Terminal term;
-volatile sig_atomic_t applied = users;
+volatile sig_atomic_t applied = as_found;
 
 const termios& settings(int which) {
   return which == keys ? term.keys : which == lines ? term.lines : term.saved;
@@ -41,7 +47,10 @@ const termios& settings(int which) {
 
 bool apply(int which) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &settings(which)) == 0; }
 
-int between_keys() { return term.lines_differ ? lines : users; }
+// What lines are read in: the settings as found, or those with IUTF8 added.
+int line_settings() { return term.lines_differ ? lines : as_found; }
+
+bool reading_keys = false;  // between enter_key_mode() and leave_key_mode()
 
 // ---- signals: a handler only gives the terminal back and lets the signal act
 
@@ -55,7 +64,7 @@ void install(int signal, void (*handler)(int)) {
 
 extern "C" void on_fatal_signal(int signal) {
   const int saved_errno = errno;
-  if (applied != users) (void)apply(users);
+  if (applied != as_found) (void)apply(as_found);
   std::signal(signal, SIG_DFL);
   std::raise(signal);  // delivered on return, with its default action
   errno = saved_errno;
@@ -63,7 +72,7 @@ extern "C" void on_fatal_signal(int signal) {
 
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
-  if (applied != users) (void)apply(users);
+  if (applied != as_found) (void)apply(as_found);
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -71,14 +80,14 @@ extern "C" void on_stop_signal(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   std::raise(SIGTSTP);  // the program stops here until SIGCONT
   install(SIGTSTP, on_stop_signal);
-  if (applied != users) (void)apply(applied);  // also when the stop was not carried out
+  if (applied != as_found) (void)apply(applied);  // also when the stop was not carried out
   errno = saved_errno;
 }
 
 // A stop by any signal may have let the shell change the settings: put the program's back.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
-  if (applied != users) (void)apply(applied);
+  if (applied != as_found) (void)apply(applied);
   errno = saved_errno;
 }
 
@@ -101,7 +110,7 @@ void take_the_terminal() {
   install(SIGCONT, on_continue_signal);
   if (term.lines_differ) {
     applied = lines;
-    if (!apply(lines)) applied = users;
+    if (!apply(lines)) applied = as_found;
   }
 }
 
@@ -132,7 +141,7 @@ bool locale_is_utf8() {
 // unconvertible byte becomes '?'. A lead byte at the end of one write waits for its trail.
 char held[1];
 std::size_t held_len = 0;
-char converted[(8192 + sizeof held) * 3 / 2 + 8];  // for up to 8192 bytes a write
+char converted[(write_size + sizeof held) * 3 / 2 + 8];
 
 // The length of the valid UTF-8 character at `at`, 0 if there is none.
 std::size_t utf8_length(const unsigned char* at, std::size_t left) {
@@ -228,7 +237,8 @@ void fill_closed_descriptors() {
 Streams start() {
   fill_closed_descriptors();
   Streams streams{};
-  applied = users;
+  applied = as_found;
+  reading_keys = false;
   streams.input_terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
   streams.output_terminal = ::isatty(STDOUT_FILENO);
   const bool utf8 = (streams.input_terminal || streams.output_terminal) && locale_is_utf8();
@@ -251,21 +261,21 @@ Streams start() {
 void finish() {
   if (held_len > 0) write_all("?", 1);
   held_len = 0;
-  if (applied != users) {
-    applied = users;
-    (void)apply(users);
+  if (applied != as_found) {
+    applied = as_found;
+    (void)apply(as_found);
   }
 }
 
 void write(const char* bytes, std::size_t size) {
   if (to_terminal == none) return write_all(bytes, size);
   for (std::size_t part; size > 0; bytes += part, size -= part) {
-    part = size < 8192 ? size : 8192;  // what `converted` has room for
+    part = size < write_size ? size : write_size;  // what `converted` has room for
     write_converted(bytes, part);
   }
 }
 
-void write_error(const char* bytes, std::size_t size) { write_all(bytes, size, STDERR_FILENO); }
+void write_stderr(const char* bytes, std::size_t size) { write_all(bytes, size, STDERR_FILENO); }
 
 bool input_waiting(int wait_ms) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -273,7 +283,7 @@ bool input_waiting(int wait_ms) {
 }
 
 std::size_t read(unsigned char* bytes, std::size_t size) {
-  const bool typed_line = from_terminal != none && applied != keys;
+  const bool typed_line = from_terminal != none && !reading_keys;
   unsigned char* into = typed_line ? typed : bytes;
   if (typed_line && size > sizeof typed) size = sizeof typed;
   for (;;) {
@@ -292,15 +302,15 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
 bool enter_key_mode() {
   const int before = applied;
   applied = keys;
-  if (apply(keys)) return true;
-  applied = before;
-  return false;
+  reading_keys = apply(keys);
+  if (!reading_keys) applied = before;
+  return reading_keys;
 }
 
 void leave_key_mode() {
-  if (applied != keys) return;
-  (void)apply(between_keys());  // if the terminal refuses, there is nothing left to try
-  applied = between_keys();
+  if (!reading_keys) return;
+  reading_keys = false;
+  if (apply(line_settings())) applied = line_settings();
 }
 
 }  // namespace console::platform

@@ -214,7 +214,7 @@ void write(const char* bytes, std::size_t size) {
   }
 }
 
-void write_error(const char* bytes, std::size_t size) {
+void write_stderr(const char* bytes, std::size_t size) {
   write_all(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dialogue/console.h"
+#include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
 #include "goods/gbk.h"
@@ -19,7 +20,7 @@ using goods::pro;
 using goods::userpro;
 
 constexpr const char* cannot_open = gbk<" 不能打开文件 !">;
-constexpr const char* write_error = gbk<" 写入文件错误 ">;
+constexpr const char* not_written = gbk<" 写入文件错误 ">;
 
 void complete_line(goods::userproduct& line, const goods::product& goods) {
   line.num = goods.num;
@@ -32,24 +33,7 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
 void rewrite_catalogue() {
   const goods::CatalogueWrite written = goods::write_catalogue(pro);
   if (!written.opened) console::print_line(cannot_open);
-  for (int i = 0; i < written.short_records; ++i) console::print(write_error);
-}
-
-// "%4d %-10s %-12s%9.2f %-5s %5d": no space before the price, unlike a product row.
-void print_line_of_order(const goods::userproduct& line) {
-  console::Text text;
-  console::append_number(text, line.num, 4);
-  console::append(text, " ");
-  console::append_text(text, line.name, sizeof line.name, 10);
-  console::append(text, " ");
-  console::append_text(text, line.type, sizeof line.type, 12);
-  console::append_price(text, line.price, 9);
-  console::append(text, " ");
-  console::append_text(text, line.origin, sizeof line.origin, 5);
-  console::append(text, " ");
-  console::append_number(text, line.quantity, 5);
-  console::append(text, "\n");
-  console::print(text);
+  for (int i = 0; i < written.short_records; ++i) console::print(not_written);
 }
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
@@ -68,7 +52,7 @@ Screen xieruwenjian(Flow& flow) {
     return Screen::continue_question;
   }
   console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
-  if (!goods::write_order_line(std::move(file), line)) console::print(write_error);
+  if (!goods::write_order_line(std::move(file), line)) console::print(not_written);
   pro[dgs].ordered += line.quantity;
   ++j;
   rewrite_catalogue();
@@ -89,7 +73,7 @@ Screen xianshidinggouxinxi(Flow&) {
   console::print_line(
       gbk<" \n 您已订购的商品如下： \n 编号 名称    型号         价格 产地   订购数量">);
   for (int i = 0; i < j; ++i) {
-    print_line_of_order(userpro[i]);
+    print_order_line(userpro[i]);
   }
   return Screen::confirmation;
 }

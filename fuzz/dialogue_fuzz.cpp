@@ -15,7 +15,7 @@
 #include <string>
 
 #include "dialogue/screens.h"
-#include "fuzz/platform_buffer.h"
+#include "tests/platform_buffer.h"
 #include "goods/catalogue.h"
 #include "goods/files.h"
 #include "goods/records.h"

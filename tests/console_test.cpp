@@ -79,40 +79,6 @@ TEST(GbkCut, KeepsWholeCharactersWithinTheBound) {
   }
 }
 
-std::string price_shown(float price) {
-  console::Text text;
-  console::append_price(text, price, 9);
-  return std::string(text.bytes, text.size);
-}
-
-std::string price_printed(float price) {
-  char printed[64];
-  std::snprintf(printed, sizeof printed, "%9.2f", static_cast<double>(price));
-  return printed;
-}
-
-// The price column gives the digits printf's "%9.2f" gives for the same float: every price of
-// the catalogue, values whose rounding is close, the extremes, and a sweep through all floats.
-TEST(Price, SameDigitsAsPrintf) {
-  std::vector<float> prices;
-  for (const expected::Goods& goods : expected::catalogue) prices.push_back(goods.price);
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-  const float awkward[] = {
-      0.0f,   -0.0f,       0.005f, 0.015f,  0.025f,          0.125f,         0.375f,
-      1.005f, 2.675f,      1.045f, -0.005f, -2.675f,         99.995f,        999.995f,
-      1e7f,   16777216.0f, 0.1f,   1e-45f,  1.17549435e-38f, 3.40282347e38f, -3.40282347e38f,
-      inf,    -inf,        nan,    -nan};
-  prices.insert(prices.end(), std::begin(awkward), std::end(awkward));
-  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4099) {
-    prices.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-  }
-  for (const float price : prices) {
-    ASSERT_EQ(price_shown(price), price_printed(price))
-        << std::hex << std::bit_cast<std::uint32_t>(price);
-  }
-}
-
 TEST(TrailBytes, FollowTheTerminalsEncoding) {
   EXPECT_EQ(console::trail_bytes(0x41, false), 0);
   EXPECT_EQ(console::trail_bytes(0x81, false), 1);

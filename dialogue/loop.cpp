@@ -1,0 +1,75 @@
+// A run: start-up, then the loop that moves from screen to screen, then the end.
+
+#include "dialogue/console.h"
+#include "dialogue/screens.h"
+#include "goods/files.h"
+#include "goods/state.h"
+
+namespace dialogue {
+namespace {
+
+// After an order flow begun at browse the program ends: that is the dialogue's design, not a
+// slip. After one begun at a search, a key brings back the main menu.
+Screen end_of_flow(Flow& flow) {
+  if (flow.origin == Origin::browse) return Screen::finished;
+  return any_key(Screen::main_menu);
+}
+
+Screen show(Screen screen, Flow& flow) {
+  switch (screen) {
+    case Screen::main_menu: return select(flow);
+    case Screen::browse: return liulan(flow);
+    case Screen::name_search: return namefind(flow);
+    case Screen::model_search: return typefind(flow);
+    case Screen::number_entry: return shurubianhaodinggou(flow);
+    case Screen::quantity_entry: return shuruquantity(flow);
+    case Screen::address_entry: return shurudizhi(flow);
+    case Screen::recording: return xieruwenjian(flow);
+    case Screen::continue_question: return jixudgou(flow);
+    case Screen::order_list: return xianshidinggouxinxi(flow);
+    case Screen::confirmation: return querendinggou(flow);
+    case Screen::end_of_flow: return end_of_flow(flow);
+    case Screen::end_of_input: console::print("\n"); return Screen::finished;
+    case Screen::finished: break;
+  }
+  return Screen::finished;
+}
+
+}  // namespace
+
+bool start_up() {
+  goods::begin_run();
+  const goods::CatalogueWrite written = goods::write_catalogue(goods::pro);
+  if (!written.opened) {
+    console::print_line("cannot open file");
+    return false;
+  }
+  for (int i = 0; i < written.short_records; ++i) console::print_line("file write error");
+  return true;
+}
+
+void run() {
+  Flow flow{Origin::browse, Screen::order_list};
+  for (Screen screen = Screen::main_menu; screen != Screen::finished;) screen = show(screen, flow);
+}
+
+int run_program() {
+  console::start();
+  const bool started = start_up();
+  if (started) run();
+  console::finish();
+  return started ? 0 : 1;
+}
+
+Screen esc_or_other(Screen on_esc, Screen on_other) {
+  const int key = console::read_key();
+  if (key == console::key_end) return Screen::end_of_input;
+  console::print("\n");
+  return key == console::key_esc ? on_esc : on_other;
+}
+
+Screen any_key(Screen next) {
+  return console::read_key() == console::key_end ? Screen::end_of_input : next;
+}
+
+}  // namespace dialogue

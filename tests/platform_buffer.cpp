@@ -1,0 +1,106 @@
+// The console's platform part for the fuzzer and the in-process tests. On a "terminal", a line
+// read returns one line of the current arrival, as a terminal's line mode does, and a key read
+// what is there of it. A dialogue that keeps printing without taking input stops here.
+
+#include "tests/platform_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace console::platform {
+namespace {
+
+Arrival one_arrival;
+const Arrival* arrivals = nullptr;
+std::size_t arrivals_left = 0;
+std::size_t at = 0;  // in the current arrival, arrivals[0]
+Streams streams{};
+bool key_mode = false;
+int longest_wait = 0;
+
+char kept[1 << 16];
+std::size_t kept_size = 0;
+std::size_t output_since_input = 0;
+
+// More than any screen prints for the words of one read buffer: a line of 2048 words that are
+// no goods number shows 2048 number prompts.
+constexpr std::size_t output_without_input_limit = std::size_t{16} << 20;
+
+bool current_left() { return arrivals_left > 0 && at < arrivals[0].bytes.size(); }
+
+// Moves to the next arrival once the current one is read; false if there is none.
+bool next_arrival() {
+  while (arrivals_left > 0 && !current_left()) {
+    ++arrivals;
+    --arrivals_left;
+    at = 0;
+  }
+  return arrivals_left > 0;
+}
+
+}  // namespace
+
+void set_input(const unsigned char* bytes, std::size_t size) {
+  one_arrival = {std::string_view(reinterpret_cast<const char*>(bytes), size), 0};
+  set_input(&one_arrival, 1, Streams{false, false, false});
+}
+
+void set_input(const Arrival* first, std::size_t count, Streams as) {
+  arrivals = first;
+  arrivals_left = count;
+  at = 0;
+  streams = as;
+  key_mode = false;
+  longest_wait = 0;
+  kept_size = 0;
+  output_since_input = 0;
+}
+
+std::string_view output() { return std::string_view(kept, kept_size); }
+
+int longest_wait_ms() { return longest_wait; }
+
+Streams start() { return streams; }
+
+void finish() {}
+
+void write(const char* bytes, std::size_t size) {
+  const std::size_t room = sizeof kept - kept_size;
+  std::memcpy(kept + kept_size, bytes, size < room ? size : room);
+  kept_size += size < room ? size : room;
+  output_since_input += size;
+  if (output_since_input > output_without_input_limit) std::abort();  // a screen in a loop
+}
+
+void write_stderr(const char*, std::size_t) {}
+
+std::size_t read(unsigned char* bytes, std::size_t size) {
+  if (!next_arrival()) return 0;
+  const std::string_view from = arrivals[0].bytes.substr(at);
+  std::size_t n = size < from.size() ? size : from.size();
+  if (streams.input_terminal && !key_mode) {
+    const std::size_t line_end = from.find('\n');
+    if (line_end != std::string_view::npos && line_end + 1 < n) n = line_end + 1;
+  }
+  std::memcpy(bytes, from.data(), n);
+  at += n;
+  if (n > 0) output_since_input = 0;
+  return n;
+}
+
+bool input_waiting(int wait_ms) {
+  if (longest_wait >= 0 && (wait_ms < 0 || wait_ms > longest_wait)) longest_wait = wait_ms;
+  if (current_left()) return true;
+  if (arrivals_left < 2) return false;
+  if (wait_ms >= 0 && arrivals[1].after_ms > wait_ms) return false;
+  return next_arrival();
+}
+
+bool enter_key_mode() {
+  key_mode = true;
+  return true;
+}
+
+void leave_key_mode() { key_mode = false; }
+
+}  // namespace console::platform

@@ -1,0 +1,28 @@
+#pragma once
+// A console platform of bytes in memory, for running the console and the dialogue in-process:
+// the fuzzer and the console's own tests. Input comes in arrivals, each a run of bytes that
+// arrives a given time after the one before it has been read, as key presses and pastes arrive
+// at a terminal; output is counted, and kept as far as a fixed buffer holds it.
+
+#include <cstddef>
+#include <string_view>
+
+#include "dialogue/platform.h"
+
+namespace console::platform {
+
+struct Arrival {
+  std::string_view bytes;
+  int after_ms = 0;  // how long after the one before it was read; 0: at once
+};
+
+// What the next run reads and what start() reports: by default one arrival, no terminal.
+void set_input(const unsigned char* bytes, std::size_t size);
+void set_input(const Arrival* arrivals, std::size_t count, Streams streams);
+
+// What has been written since the last set_input, as far as the buffer holds it.
+std::string_view output();
+// The longest wait for input asked for since the last set_input (-1: for ever).
+int longest_wait_ms();
+
+}  // namespace console::platform
