@@ -28,20 +28,20 @@ TEST(ProductRow, GoodsNumberOneIsFiftySevenBytes) {
   ASSERT_EQ(row.size(), 57u);
   WorkDir dir;
   const harness::Outcome run = run_script(dir, "3aa\n");
-  EXPECT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("aa") + row +
-                            expected::model_count(1) + expected::proceed + "\n");
+  EXPECT_SAME_BYTES(run.output, menu + expected::model_prompt + expected::model_echo("aa") + row +
+                                    expected::model_count(1) + expected::proceed + "\n");
 }
 
 TEST(Browse, ListsTheTenGoodsThenEscapeLeadsBack) {
   WorkDir dir;
   const harness::Outcome run = run_script(dir, "1" + esc + "0");
-  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + menu + expected::farewell);
+  EXPECT_SAME_BYTES(run.output, menu + expected::browse() + "\n" + menu + expected::farewell);
 }
 
 TEST(Browse, AnyOtherKeyLeadsToGoodsNumberEntry) {
   WorkDir dir;
   const harness::Outcome run = run_script(dir, "1 ");
-  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + expected::number_prompt + "\n");
+  EXPECT_SAME_BYTES(run.output, menu + expected::browse() + "\n" + expected::number_prompt + "\n");
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -57,7 +57,7 @@ std::string search(const SearchCase& c, const std::string& keys) {
   const std::string& prompt = c.script[0] == '2' ? expected::name_prompt : expected::model_prompt;
   const harness::Outcome run = run_script(dir, c.script + keys);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output.substr(0, menu.size() + prompt.size()), menu + prompt);
+  EXPECT_SAME_BYTES(run.output.substr(0, menu.size() + prompt.size()), menu + prompt);
   return run.output.substr(std::min(run.output.size(), menu.size() + prompt.size()));
 }
 
@@ -106,14 +106,14 @@ TEST(Search, WordFollowingOnTheLineStaysForTheNextPrompt) {
        {std::string(" "), std::string(" \t "), std::string(5000, ' ')}) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, gbk<"2钢笔"> + blanks + "3\nx");
-    EXPECT_EQ(run.output, found + expected::rows[2] + expected::quantity_prompt(100) + "\n")
+    EXPECT_SAME_BYTES(run.output, found + expected::rows[2] + expected::quantity_prompt(100) + "\n")
         << blanks.size() << " blanks";
   }
   std::string twelves;
   for (int i = 0; i < 2000; ++i) twelves += " 12";  // a word cut in two would give goods 1 or 2
   WorkDir dir;
   const harness::Outcome run = run_script(dir, gbk<"2钢笔"> + twelves + " 3\nx");
-  ASSERT_EQ(run.output.substr(0, found.size()), found);
+  ASSERT_SAME_BYTES(run.output.substr(0, found.size()), found);
   std::string rest = run.output.substr(found.size());
   int asked = 0;
   for (; rest.starts_with(expected::number_prompt); ++asked) {
@@ -148,10 +148,11 @@ TEST(SearchFile, TwoGoodsWithTheSameNameAreBothListed) {
   file.replace(3 * 88, 88, expected::record(bookmark));
   const harness::Outcome run = harness::run_edited(
       dir, menu, [&] { dir.write("shangpin.dat", file); }, gbk<"2钢笔\n"> + esc + "0");
-  EXPECT_EQ(run.output,
-            menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                gbk<"   4 钢笔       dd              500.00 重庆    500    0\n\n"> +
-                expected::name_count(2) + expected::proceed + "\n" + menu + expected::farewell);
+  EXPECT_SAME_BYTES(
+      run.output,
+      menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+          gbk<"   4 钢笔       dd              500.00 重庆    500    0\n\n"> +
+          expected::name_count(2) + expected::proceed + "\n" + menu + expected::farewell);
 }
 
 // 24 bytes of text and no terminator: shown and compared as 24 bytes, never more.
@@ -167,12 +168,13 @@ TEST(SearchFile, FieldWithoutTerminatorIsTwentyFourBytes) {
       dir, menu, [&] { dir.write("shangpin.dat", file); },
       "2" + name + "\n" + esc + "3" + type + "\n" + esc + "3" + type.substr(0, 23) + "\n" + esc +
           "0");
-  EXPECT_EQ(run.output,
-            menu + expected::name_prompt + expected::name_echo(name) + row +
-                expected::name_count(1) + expected::proceed + "\n" + menu + expected::model_prompt +
-                expected::model_echo(type) + row + expected::model_count(1) + expected::proceed +
-                "\n" + menu + expected::model_prompt + expected::model_echo(type.substr(0, 23)) +
-                expected::model_count(0) + expected::no_records + menu + expected::farewell);
+  EXPECT_SAME_BYTES(
+      run.output, menu + expected::name_prompt + expected::name_echo(name) + row +
+                      expected::name_count(1) + expected::proceed + "\n" + menu +
+                      expected::model_prompt + expected::model_echo(type) + row +
+                      expected::model_count(1) + expected::proceed + "\n" + menu +
+                      expected::model_prompt + expected::model_echo(type.substr(0, 23)) +
+                      expected::model_count(0) + expected::no_records + menu + expected::farewell);
 }
 
 // Every record the file holds whole is read into its slot; a record cut short, and every slot
@@ -189,10 +191,10 @@ TEST(SearchFile, FileCutShortAtEveryLength) {
     const harness::Outcome run = harness::run_edited(
         dir, menu, [&] { dir.write("shangpin.dat", file.substr(0, length)); },
         "3zz\nx1" + esc + "0");
-    ASSERT_EQ(run.output, menu + expected::model_prompt + expected::model_echo("zz") +
-                              expected::model_count(0) + expected::no_records + menu +
-                              expected::browse_with_ordered(ordered) + "\n" + menu +
-                              expected::farewell)
+    ASSERT_SAME_BYTES(run.output, menu + expected::model_prompt + expected::model_echo("zz") +
+                                      expected::model_count(0) + expected::no_records + menu +
+                                      expected::browse_with_ordered(ordered) + "\n" + menu +
+                                      expected::farewell)
         << "cut at " << length;
   }
 }

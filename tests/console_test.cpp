@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/expected.h"
+#include "tests/platform_buffer.h"
 
 namespace {
 
@@ -90,5 +91,119 @@ TEST(TrailBytes, FollowTheTerminalsEncoding) {
   EXPECT_EQ(console::trail_bytes(0xF0, true), 3);
   EXPECT_EQ(console::trail_bytes(0x80, true), 0);
 }
+
+// ---- the input rules, in-process: the console reading from arrivals of bytes
+
+namespace in_process {
+
+using console::platform::Arrival;
+
+struct Case {
+  const char* what;
+  std::vector<Arrival> input;
+  bool terminal;                 // standard input a GBK terminal; else a pipe
+  std::string reads;             // one letter a read: k a key, n a number, w a word
+  std::vector<std::string> got;  // what each read gives
+};
+
+std::string read_one(char kind) {
+  if (kind == 'k') {
+    const int key = console::read_key();
+    if (key == console::key_end) return "end";
+    if (key == console::key_other) return "other";
+    if (key == console::key_esc) return "esc";
+    if (key > ' ' && key < 0x7F) return std::string(1, static_cast<char>(key));
+    return std::to_string(key);
+  }
+  if (kind == 'n') {
+    std::int32_t value = 0;
+    const console::Item item = console::read_number(value);
+    if (item == console::Item::end) return "end";
+    return item == console::Item::taken ? std::to_string(value) : "not a number";
+  }
+  char word[64];
+  return console::read_word(word) ? std::string(word) : "end";
+}
+
+std::vector<std::string> run(const Case& c) {
+  console::platform::set_input(c.input.data(), c.input.size(), {c.terminal, c.terminal, false});
+  console::start();
+  std::vector<std::string> got;
+  for (char kind : c.reads) got.push_back(read_one(kind));
+  console::finish();
+  return got;
+}
+
+const std::string zeros(4094, '0');
+const std::string long_word(4091, 'x');
+
+TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
+  const Case cases[] = {
+      {"CR, VT and FF are blanks",
+       {{"\r\v\f5\r\n\xB8\xD6\xB1\xCA\r\n"}},
+       false,
+       "nw",
+       {"5", "\xB8\xD6\xB1\xCA"}},
+      {"a 4095-byte number that arrives before its line break",
+       {{zeros + "7"}, {"\n", 5}},
+       false,
+       "nn",
+       {"7", "end"}},
+      {"one blank, then a 4095-byte number", {{" " + zeros + "5\n"}}, false, "nn", {"5", "end"}},
+      // The held line is cut at 4096 bytes inside "98765": no piece of it is ever a number.
+      {"a held line cut in a word",
+       {{"1 " + long_word + " 98765 3\nK4\n"}},
+       false,
+       "nknn",
+       {"1", "K", "not a number", "4"}},
+      {"a key read takes the key after the pending line",
+       {{"1 2\nK3\n"}},
+       false,
+       "nknn",
+       {"1", "K", "2", "3"}},
+      {"a burst typed at a key read",
+       {{"2\xB8\xD6\xB1\xCA\n"}},
+       true,
+       "kw",
+       {"2", "\xB8\xD6\xB1\xCA"}},
+      {"ESC [ alone does not wait for the next key",
+       {{"\x1b["}, {"1", 100}},
+       true,
+       "kk",
+       {"other", "1"}},
+      {"the rest of an escape sequence 30 ms after its ESC",
+       {{"\x1b"}, {"[A", 30}, {"2"}},
+       true,
+       "kk",
+       {"other", "2"}},
+      {"a lone ESC, the next key 60 ms later", {{"\x1b"}, {"x", 60}}, true, "kk", {"esc", "x"}},
+      {"CSI parameters", {{"\x1b[1;5A2"}}, true, "kk", {"other", "2"}},
+      {"CSI intermediate bytes", {{"\x1b[2 q3"}}, true, "kk", {"other", "3"}},
+      {"SS3", {{"\x1bOP4"}}, true, "kk", {"other", "4"}},
+      {"a GBK lead byte, then DEL", {{"\x81\x7f"}}, true, "kk", {"other", "127"}},
+      {"a GBK character whose trail looks like ASCII", {{"\x81N1"}}, true, "kk", {"other", "1"}},
+      {"0x80 is a key of one byte",
+       {{"\x80"
+         "A"}},
+       true,
+       "kk",
+       {"other", "A"}},
+      {"the end of input at a key read", {{"1"}}, true, "kk", {"1", "end"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c), c.got) << c.what;
+  }
+}
+
+// A lone ESC is told by waiting for the rest of a sequence about 50 ms: long enough for a
+// sequence split by a slow line (the 30 ms case above), short enough not to be felt.
+TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
+  const Case lone_escape{"", {{"\x1b"}, {"x", 1000}}, true, "kk", {"esc", "x"}};
+  EXPECT_EQ(run(lone_escape), lone_escape.got);
+  EXPECT_GE(console::platform::longest_wait_ms(), 40);
+  EXPECT_LE(console::platform::longest_wait_ms(), 100);
+}
+
+}  // namespace in_process
 
 }  // namespace

@@ -75,10 +75,10 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
     ASSERT_TRUE(run.wait_for(shown("\n" + menu)) && run.wait_for_key_mode(true));
     run.send("0");
     const harness::Outcome end = run.finish();
-    EXPECT_EQ(end.output, shown(menu + expected::name_prompt) + pen + "\r\n" +
-                              shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                                    expected::name_count(1) + expected::proceed + "\n" + menu +
-                                    expected::farewell))
+    EXPECT_SAME_BYTES(end.output, shown(menu + expected::name_prompt) + pen + "\r\n" +
+                                      shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                            expected::name_count(1) + expected::proceed + "\n" +
+                                            menu + expected::farewell))
         << c.locale[0];
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
@@ -106,7 +106,7 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
     std::erase(screen, '\r');
     screen.erase(screen.find(line), line.size());  // the terminal's echo of the typed line
     WorkDir pipe_dir;
-    EXPECT_EQ(harness::gbk_of(screen), harness::run_script(pipe_dir, "1x" + line).output)
+    EXPECT_SAME_BYTES(harness::gbk_of(screen), harness::run_script(pipe_dir, "1x" + line).output)
         << not_goods;
   }
 }

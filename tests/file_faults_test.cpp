@@ -175,15 +175,15 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     }
     run.send(fault.script);
     const harness::Outcome end = run.finish();
-    EXPECT_EQ(end.output, fault.output);
+    EXPECT_SAME_BYTES(end.output, fault.output);
     EXPECT_EQ(end.exit_code, fault.exit_code);
     if (fault.catalogue) {
-      EXPECT_EQ(dir.read("shangpin.dat"), *fault.catalogue);
+      EXPECT_SAME_BYTES(dir.read("shangpin.dat"), *fault.catalogue);
     } else {
       EXPECT_FALSE(is_regular_file(dir, "shangpin.dat"));
     }
     if (fault.order) {
-      EXPECT_EQ(dir.read("dinggou.dat"), *fault.order);
+      EXPECT_SAME_BYTES(dir.read("dinggou.dat"), *fault.order);
     } else {
       EXPECT_FALSE(is_regular_file(dir, "dinggou.dat"));
     }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -394,6 +395,22 @@ std::string on_terminal(std::string_view text) {
     shown += c;
   }
   return shown;
+}
+
+testing::AssertionResult same_bytes(const char* actual_expression, const char* expected_expression,
+                                    std::string_view actual, std::string_view expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  const auto around = [&](std::string_view bytes) {
+    return testing::PrintToString(std::string(bytes.substr(std::min(from, bytes.size()), 80)));
+  };
+  return testing::AssertionFailure()
+         << actual_expression << " is " << actual.size() << " bytes, " << expected_expression << " "
+         << expected.size() << "; they first differ at byte " << at << ".\n  from byte " << from
+         << ", actual:   " << around(actual) << "\n  from byte " << from
+         << ", expected: " << around(expected);
 }
 
 }  // namespace harness

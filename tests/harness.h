@@ -3,6 +3,7 @@
 // output on pipes or on a pseudo-terminal. Nothing here sleeps to synchronise: a test waits for
 // an expected text or a terminal mode, with a generous limit after which it fails.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -132,4 +133,14 @@ std::string on_terminal(std::string_view text);
 std::string utf8_of(std::string_view gbk);
 std::string gbk_of(std::string_view utf8);
 
+// Compares bytes as a failing test can afford to: on a difference it tells the two lengths and
+// where they first differ, with a little of each side there, never the whole of long outputs.
+testing::AssertionResult same_bytes(const char* actual_expression, const char* expected_expression,
+                                    std::string_view actual, std::string_view expected);
+
 }  // namespace harness
+
+#define EXPECT_SAME_BYTES(actual, expected) \
+  EXPECT_PRED_FORMAT2(harness::same_bytes, actual, expected)
+#define ASSERT_SAME_BYTES(actual, expected) \
+  ASSERT_PRED_FORMAT2(harness::same_bytes, actual, expected)

@@ -35,8 +35,8 @@ TEST(NumberEntry, AnythingButAGoodsNumberAsksAgainSilently) {
   for (const std::string& word : not_goods) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, from_browse + word + "\n1\n");
-    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
-                              expected::rows[0] + expected::quantity_prompt(300) + "\n")
+    EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + expected::number_prompt +
+                                      expected::rows[0] + expected::quantity_prompt(300) + "\n")
         << testing::PrintToString(word);
     EXPECT_EQ(run.exit_code, 0);
   }
@@ -45,11 +45,11 @@ TEST(NumberEntry, AnythingButAGoodsNumberAsksAgainSilently) {
 TEST(NumberEntry, EachWordOfALineIsOneAttempt) {
   WorkDir dir;
   const harness::Outcome run = run_script(dir, from_browse + "0 abc\n\n 11 +10 7\n");
-  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::number_prompt +
-                            expected::number_prompt + expected::number_prompt + expected::rows[9] +
-                            expected::quantity_prompt(300) +
-                            // 7 stays pending for the quantity prompt
-                            expected::address_prompt + "\n");
+  EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + expected::number_prompt +
+                                    expected::number_prompt + expected::number_prompt +
+                                    expected::rows[9] + expected::quantity_prompt(300) +
+                                    // 7 stays pending for the quantity prompt
+                                    expected::address_prompt + "\n");
 }
 
 // A line of any length is taken word by word; only a word too long to hold is cut, and then
@@ -72,7 +72,7 @@ TEST(NumberEntry, LongLinesAreTakenWordByWord) {
   for (const auto& [typed, shown] : cases) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, from_browse + typed);
-    EXPECT_EQ(run.output, browsed + expected::number_prompt + shown + "\n")
+    EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + shown + "\n")
         << typed.size() << " bytes";
   }
 }
@@ -81,9 +81,10 @@ TEST(NumberEntry, LowerOfTwoSlotsWithTheSameNumberIsTaken) {
   WorkDir dir;
   const harness::Outcome end = harness::run_edited(
       dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(1, 7, 0)); }, from_browse + "7\n");
-  EXPECT_EQ(end.output, browsed + expected::number_prompt +
-                            gbk<"   7 字典       bb             1500.00 上海    200    0\n\n"> +
-                            expected::quantity_prompt(200) + "\n");
+  EXPECT_SAME_BYTES(end.output,
+                    browsed + expected::number_prompt +
+                        gbk<"   7 字典       bb             1500.00 上海    200    0\n\n"> +
+                        expected::quantity_prompt(200) + "\n");
 }
 
 // One scan serves all attempts: the first reads the whole file, later ones meet memory.
@@ -97,9 +98,9 @@ TEST(NumberEntry, LaterAttemptsCompareWithMemory) {
   dir.write("shangpin.dat", catalogue_with(0, 1, 9));
   run.send("1\n");
   const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::number_prompt +
-                            expected::row_with_ordered(0, 7) + expected::quantity_prompt(293) +
-                            "\n");
+  EXPECT_SAME_BYTES(end.output, browsed + expected::number_prompt + expected::number_prompt +
+                                    expected::row_with_ordered(0, 7) +
+                                    expected::quantity_prompt(293) + "\n");
 }
 
 // The scan stops at the goods found: the records after them stay unread.
@@ -109,9 +110,9 @@ TEST(NumberEntry, ScanStopsAtTheGoodsFound) {
   const harness::Outcome end = harness::run_edited(
       dir, menu, [&] { dir.write("shangpin.dat", file); }, from_browse + "2\nx1" + esc + "0");
   const std::string browse_after = expected::browse_with_ordered({7, 200, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::row_with_ordered(1, 200) +
-                            expected::sold_out + menu + browse_after + "\n" + menu +
-                            expected::farewell);
+  EXPECT_SAME_BYTES(end.output, browsed + expected::number_prompt +
+                                    expected::row_with_ordered(1, 200) + expected::sold_out + menu +
+                                    browse_after + "\n" + menu + expected::farewell);
 }
 
 // More units ordered than in stock (an edited file) counts as sold out, too: see the file
@@ -121,18 +122,19 @@ TEST(NumberEntry, SoldOutInTheFileLeadsBackToTheMenu) {
   const harness::Outcome end = harness::run_edited(
       dir, menu, [&] { dir.write("shangpin.dat", catalogue_with(2, 3, 100)); },
       from_browse + "3\nx0");
-  EXPECT_EQ(end.output, browsed + expected::number_prompt + expected::row_with_ordered(2, 100) +
-                            expected::sold_out + menu + expected::farewell);
+  EXPECT_SAME_BYTES(end.output, browsed + expected::number_prompt +
+                                    expected::row_with_ordered(2, 100) + expected::sold_out + menu +
+                                    expected::farewell);
 }
 
 TEST(NumberEntry, SoldOutAfterOrderingEveryUnit) {
   WorkDir dir;
   const expected::Line every_unit = expected::entered(2, 0, 100);
   const harness::Outcome run = run_script(dir, from_browse + every_unit.typed + "Y3\nx0");
-  EXPECT_EQ(run.output, browsed + every_unit.shown + expected::recorded + expected::number_prompt +
-                            expected::row_with_ordered(2, 100) + expected::sold_out + menu +
-                            expected::farewell);
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(3, 100));
+  EXPECT_SAME_BYTES(run.output, browsed + every_unit.shown + expected::recorded +
+                                    expected::number_prompt + expected::row_with_ordered(2, 100) +
+                                    expected::sold_out + menu + expected::farewell);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(3, 100));
 }
 
 TEST(NumberEntry, FullOrderListTakesNoMoreLines) {
@@ -149,8 +151,8 @@ TEST(NumberEntry, FullOrderListTakesNoMoreLines) {
   output += expected::list_full + menu + browse_after + "\n" + expected::list_full + menu +
             expected::farewell;
   const harness::Outcome run = run_script(dir, script);
-  EXPECT_EQ(run.output, output);
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 20));
+  EXPECT_SAME_BYTES(run.output, output);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 20));
 }
 
 TEST(QuantityEntry, HeldToTheUnitsLeft) {
@@ -176,8 +178,8 @@ TEST(QuantityEntry, HeldToTheUnitsLeft) {
   for (const Case& c : cases) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, from_browse + "1\n" + c.typed);
-    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[0] +
-                              expected::quantity_prompt(300) + c.shown + "\n")
+    EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + expected::rows[0] +
+                                      expected::quantity_prompt(300) + c.shown + "\n")
         << testing::PrintToString(c.typed);
   }
 }
@@ -186,10 +188,11 @@ TEST(AddressEntry, AnAddressIsOneWord) {
   WorkDir dir;
   // ESC at the confirmation asks again; the second word was pending and is taken.
   const harness::Outcome run = run_script(dir, from_browse + "1\n5\nfirst second\n\x1b");
-  EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[0] +
-                            expected::quantity_prompt(300) + expected::address_prompt +
-                            expected::address_echo("first") + "\n" + expected::address_prompt +
-                            expected::address_echo("second") + "\n");
+  EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + expected::rows[0] +
+                                    expected::quantity_prompt(300) + expected::address_prompt +
+                                    expected::address_echo("first") + "\n" +
+                                    expected::address_prompt + expected::address_echo("second") +
+                                    "\n");
 }
 
 // ESC asks again; an address longer than 255 bytes is cut there and the rest of it dropped,
@@ -200,15 +203,15 @@ TEST(AddressEntry, EscapeAtTheConfirmationKeepsGoodsAndQuantity) {
     const std::string long_address(size, 'z');
     const harness::Outcome run =
         run_script(dir, from_browse + "2\n7\n" + long_address + "\n\x1b" + "right\nxN");
-    EXPECT_EQ(run.output, browsed + expected::number_prompt + expected::rows[1] +
-                              expected::quantity_prompt(200) + expected::address_prompt +
-                              expected::address_echo(long_address.substr(0, 255)) + "\n" +
-                              expected::address_prompt + expected::address_echo("right") + "\n" +
-                              expected::recorded + expected::list_header +
-                              gbk<"   2 字典       bb            1500.00 上海      7\n"> +
-                              expected::confirm_question + "\n")
+    EXPECT_SAME_BYTES(run.output, browsed + expected::number_prompt + expected::rows[1] +
+                                      expected::quantity_prompt(200) + expected::address_prompt +
+                                      expected::address_echo(long_address.substr(0, 255)) + "\n" +
+                                      expected::address_prompt + expected::address_echo("right") +
+                                      "\n" + expected::recorded + expected::list_header +
+                                      gbk<"   2 字典       bb            1500.00 上海      7\n"> +
+                                      expected::confirm_question + "\n")
         << size;
-    EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(2, 7));
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(2, 7));
   }
 }
 
@@ -228,7 +231,8 @@ TEST(OrderEntry, EndOfInputEndsWithALineBreak) {
   for (const Case& c : cases) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, from_browse + "1\n" + c.script);
-    EXPECT_EQ(run.output, browsed + row + c.shown + "\n") << testing::PrintToString(c.script);
+    EXPECT_SAME_BYTES(run.output, browsed + row + c.shown + "\n")
+        << testing::PrintToString(c.script);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_FALSE(dir.exists("dinggou.dat"));
   }

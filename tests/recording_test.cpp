@@ -50,13 +50,13 @@ TEST(Recording, TypicalRun) {
     run.send(search_pen.substr(1) + pen.typed + "NYx0");
     const harness::Outcome end = run.finish();
     if (!setup.output_closed) {
-      EXPECT_EQ(end.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
-                                pen_5 + expected::confirm_question + expected::closing + menu +
-                                expected::farewell);
+      EXPECT_SAME_BYTES(end.output, menu + searched_pen + pen.shown + recorded +
+                                        expected::list_header + pen_5 + expected::confirm_question +
+                                        expected::closing + menu + expected::farewell);
     }
     EXPECT_EQ(end.exit_code, 0);
-    EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
-    EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   }
 }
 
@@ -70,19 +70,22 @@ TEST(Recording, OrderListLineOfGoodsTenIsFiftyBytes) {
   WorkDir dir;
   const Line bag = entered(9, 0, 2);
   const harness::Outcome run = run_script(dir, "1x" + bag.typed + "N");
-  EXPECT_EQ(run.output, menu + expected::browse() + "\n" + bag.shown + recorded +
-                            expected::list_header + line + expected::confirm_question + "\n");
+  EXPECT_SAME_BYTES(run.output, menu + expected::browse() + "\n" + bag.shown + recorded +
+                                    expected::list_header + line + expected::confirm_question +
+                                    "\n");
 }
 
 TEST(Recording, TwoLinesListedInOrderAndTheFileHoldsTheLast) {
   WorkDir dir;
   const Line pen = entered(0, 0, 5), bag = entered(9, 0, 2, "b");
   const harness::Outcome run = run_script(dir, search_pen + pen.typed + "Y" + bag.typed + "NYx0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + bag.shown + recorded +
-                            expected::list_header + pen_5 + bag_2 + expected::confirm_question +
-                            expected::closing + menu + expected::farewell);
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(10, 2));
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file({5, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+  EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + recorded + bag.shown + recorded +
+                                    expected::list_header + pen_5 + bag_2 +
+                                    expected::confirm_question + expected::closing + menu +
+                                    expected::farewell);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(10, 2));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"),
+                    expected::catalogue_file({5, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
 }
 
 // "N" at the confirmation goes to the continue question; "N" there asks the confirmation
@@ -92,23 +95,23 @@ TEST(Recording, NoAtTheConfirmationGoesBackToTheContinueQuestion) {
   const Line pen = entered(0, 0, 5), dictionary = entered(1, 0, 3);
   const harness::Outcome run = run_script(
       dir, search_pen + pen.typed + "N" + "N" + "xzN" + "nY" + dictionary.typed + "n" + "yx0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
-                            expected::confirm_question + expected::continue_question +
-                            expected::confirm_question + expected::continue_question +
-                            dictionary.shown + recorded + expected::list_header + pen_5 +
-                            dictionary_3 + expected::confirm_question + expected::closing + menu +
-                            expected::farewell);
+  EXPECT_SAME_BYTES(
+      run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
+                      expected::confirm_question + expected::continue_question +
+                      expected::confirm_question + expected::continue_question + dictionary.shown +
+                      recorded + expected::list_header + pen_5 + dictionary_3 +
+                      expected::confirm_question + expected::closing + menu + expected::farewell);
 }
 
 TEST(Recording, QuantityZeroIsALineThatOrdersNothing) {
   WorkDir dir;
   const Line pen = entered(0, 0, 0);
   const harness::Outcome run = run_script(dir, search_pen + pen.typed + "NY");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
-                            gbk<"   1 钢笔       aa            2000.00 上海      0\n"> +
-                            expected::confirm_question + expected::closing + "\n");
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 0));
+  EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                                    gbk<"   1 钢笔       aa            2000.00 上海      0\n"> +
+                                    expected::confirm_question + expected::closing + "\n");
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 0));
 }
 
 TEST(Recording, LaterScreensSeeTheRaisedCount) {
@@ -116,13 +119,13 @@ TEST(Recording, LaterScreensSeeTheRaisedCount) {
   const Line pen = entered(0, 0, 5);
   const harness::Outcome run =
       run_script(dir, search_pen + pen.typed + "NYx" + "3aa\n\x1b" + "1" + esc + "0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
-                            expected::confirm_question + expected::closing + menu +
-                            expected::model_prompt + expected::model_echo("aa") +
-                            expected::row_with_ordered(0, 5) + expected::model_count(1) +
-                            expected::proceed + "\n" + menu +
-                            expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
-                            menu + expected::farewell);
+  EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                                    pen_5 + expected::confirm_question + expected::closing + menu +
+                                    expected::model_prompt + expected::model_echo("aa") +
+                                    expected::row_with_ordered(0, 5) + expected::model_count(1) +
+                                    expected::proceed + "\n" + menu +
+                                    expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                    "\n" + menu + expected::farewell);
 }
 
 TEST(Recording, LinesOfAnEarlierFlowAreListedAgain) {
@@ -130,11 +133,12 @@ TEST(Recording, LinesOfAnEarlierFlowAreListedAgain) {
   const Line pen = entered(0, 0, 5), dictionary = entered(1, 0, 3);
   const harness::Outcome run =
       run_script(dir, search_pen + pen.typed + "NYx" + "1x" + dictionary.typed + "NY");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
-                            expected::confirm_question + expected::closing + menu +
-                            expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
-                            dictionary.shown + recorded + expected::list_header + pen_5 +
-                            dictionary_3 + expected::confirm_question + expected::closing);
+  EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                                    pen_5 + expected::confirm_question + expected::closing + menu +
+                                    expected::browse_with_ordered({5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                    "\n" + dictionary.shown + recorded + expected::list_header +
+                                    pen_5 + dictionary_3 + expected::confirm_question +
+                                    expected::closing);
   EXPECT_EQ(run.exit_code, 0);
 }
 
@@ -144,9 +148,9 @@ TEST(Recording, FlowBegunAtBrowseEndsTheRun) {
     WorkDir dir;
     const Line pen = entered(0, 0, 5);
     const harness::Outcome run = run_script(dir, "1x" + pen.typed + "N" + confirm + "0");
-    EXPECT_EQ(run.output, menu + expected::browse() + "\n" + pen.shown + recorded +
-                              expected::list_header + pen_5 + expected::confirm_question +
-                              (confirm == "Y" ? expected::closing : ""))
+    EXPECT_SAME_BYTES(run.output, menu + expected::browse() + "\n" + pen.shown + recorded +
+                                      expected::list_header + pen_5 + expected::confirm_question +
+                                      (confirm == "Y" ? expected::closing : ""))
         << confirm;
     EXPECT_EQ(run.exit_code, 0);
   }
@@ -161,8 +165,8 @@ TEST(Recording, FlowBegunAtASearchReturnsToTheMenu) {
                                                    "1N"
                                                    "q"
                                                    "z0");
-  EXPECT_EQ(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header + pen_5 +
-                            expected::confirm_question + menu + expected::farewell);
+  EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + recorded + expected::list_header +
+                                    pen_5 + expected::confirm_question + menu + expected::farewell);
 }
 
 TEST(Recording, EndOfInputEndsWithALineBreak) {
@@ -178,7 +182,7 @@ TEST(Recording, EndOfInputEndsWithALineBreak) {
   for (const auto& [keys, shown] : cases) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, search_pen + pen.typed + keys);
-    EXPECT_EQ(run.output, menu + searched_pen + pen.shown + shown + "\n") << keys;
+    EXPECT_SAME_BYTES(run.output, menu + searched_pen + pen.shown + shown + "\n") << keys;
     EXPECT_EQ(run.exit_code, 0);
   }
 }
@@ -204,13 +208,14 @@ TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
   run.send("Y" + dictionary.typed + "N");
   ASSERT_TRUE(run.wait_for(expected::confirm_question));
   const std::string full = expected::for_every_record(expected::write_error);
-  EXPECT_EQ(run.output(), menu + searched_pen + pen.shown + expected::success + full +
-                              expected::continue_question + pen_again.shown + expected::success +
-                              full + expected::continue_question + dictionary.shown + recorded +
-                              expected::list_header + pen_5 +
-                              gbk<"   1 钢笔       aa            2000.00 上海      1\n"> +
-                              dictionary_3 + expected::confirm_question);
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file({6, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_SAME_BYTES(run.output(), menu + searched_pen + pen.shown + expected::success + full +
+                                      expected::continue_question + pen_again.shown +
+                                      expected::success + full + expected::continue_question +
+                                      dictionary.shown + recorded + expected::list_header + pen_5 +
+                                      gbk<"   1 钢笔       aa            2000.00 上海      1\n"> +
+                                      dictionary_3 + expected::confirm_question);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"),
+                    expected::catalogue_file({6, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
   run.send("Y");
   EXPECT_EQ(run.finish().exit_code, 0);
 }

@@ -31,7 +31,7 @@ TEST(StartUp, OverwritesAnOlderCatalogueFile) {
   WorkDir dir;
   dir.write("shangpin.dat", expected::catalogue_file(1, 5) + "and more than ten records");
   run_script(dir, "0");
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file());
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
 // Only "0" to "3" do anything at the menu; "0" ends the run whatever follows.
@@ -39,7 +39,8 @@ TEST(StartUp, MenuThenFarewellOnZero) {
   for (const std::string script : {"0", "0123", "456789aZ\x1b\n \t\x7f\xb8\xd6\xff/0"}) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, script);
-    EXPECT_EQ(run.output, expected::menu + expected::farewell) << testing::PrintToString(script);
+    EXPECT_SAME_BYTES(run.output, expected::menu + expected::farewell)
+        << testing::PrintToString(script);
     EXPECT_EQ(run.exit_code, 0);
   }
 }
@@ -48,7 +49,7 @@ TEST(StartUp, EndOfInputAtTheMenuEndsWithALineBreak) {
   for (const char* script : {"", "4x"}) {
     WorkDir dir;
     const harness::Outcome run = run_script(dir, script);
-    EXPECT_EQ(run.output, expected::menu + "\n") << script;
+    EXPECT_SAME_BYTES(run.output, expected::menu + "\n") << script;
     EXPECT_EQ(run.exit_code, 0) << script;
   }
 }
@@ -78,7 +79,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     const std::string named = c.arguments[0];
     EXPECT_TRUE(run.output.starts_with(c.output_begins)) << named << ": " << run.output;
     if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ")) {
-      EXPECT_EQ(run.output, c.output_begins) << named;
+      EXPECT_SAME_BYTES(run.output, c.output_begins) << named;
     }
     EXPECT_EQ(run.error, c.error) << named;
     EXPECT_EQ(run.exit_code, c.exit_code) << named;
@@ -112,9 +113,9 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
   harness::Setup few_files;
   few_files.open_files = harness::windows_program() ? 0 : 8;  // wine itself needs more
   const harness::Outcome run = run_script(dir, script, few_files);
-  EXPECT_EQ(run.output, output);
+  EXPECT_SAME_BYTES(run.output, output);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 }  // namespace

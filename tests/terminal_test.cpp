@@ -46,7 +46,7 @@ class Terminal : public testing::Test {
 // The run ends at the farewell with nothing else shown, and the terminal as it was.
 void expect_only_menu_and_farewell(PtyRun& run) {
   const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::farewell));
+  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::farewell));
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
@@ -87,7 +87,7 @@ TEST_F(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
                                         expected::quantity_prompt(300) + "5\n")),
             std::string::npos);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 // An arrow key or one GBK character is one key press, also when the rest of an escape sequence
@@ -191,7 +191,7 @@ TEST_F(Terminal, EndOfInputAtALineRead) {
   ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
   run.send("\x04");
   const harness::Outcome end = run.finish();
-  EXPECT_EQ(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
+  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
   EXPECT_EQ(end.exit_code, 0);
 }
 

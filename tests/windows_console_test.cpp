@@ -132,8 +132,8 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
     ASSERT_TRUE(console.wait_for(shown)) << keys << "\n" << console.screen();
   }
   EXPECT_TRUE(console.wait_for(page)) << "the code page after the program: " << console.screen();
-  EXPECT_EQ(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
-  EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 TEST_F(WineConsole, EscapeAtAKeyRead) {
