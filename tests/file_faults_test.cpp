@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -25,13 +26,15 @@ using harness::WorkDir;
 
 struct Fault {
   const char* what;
-  std::function<void(const WorkDir&)> before;  // before the program starts, if set
-  std::string lead;                            // typed first
-  std::string at;                              // then, once this is shown: `edit`
-  std::function<void(const WorkDir&)> edit;
+  std::function<void(const WorkDir&)> before = nullptr;  // before the program starts, if set
+  // The program runs under strace with these arguments, if set; {dir} stands for its directory.
+  std::vector<std::string> strace = {};
+  std::string lead = "";  // typed first
+  std::string at = "";    // then, once this is shown: `edit`
+  std::function<void(const WorkDir&)> edit = nullptr;
   std::string script;  // then the rest
   std::string output;
-  int exit_code;
+  int exit_code = 0;
   std::optional<std::string> catalogue;  // the files' bytes; nullopt: not a file one can read
   std::optional<std::string> order;
 };
@@ -92,82 +95,162 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
   const std::string ordered_after_7 = expected::menu + searched_pen(7) + pen_after_7.shown +
                                       expected::recorded + listed + searched_again(12);
 
+  const std::string int32_max_pen =
+      with_pen([](expected::Goods& g) { g.stock = 2147483647, g.ordered = -1; });
+  const auto int32_max_row = [](const char* ordered) {
+    return std::string("   1 ") + gbk<"钢笔"> + "       aa             2000.00 " + gbk<"上海"> +
+           "  2147483647 " + ordered + "\n\n";
+  };
+  const std::string catalogue_path = "shangpin.dat";
+
   const Fault faults[] = {
-      {"catalogue file a directory at start-up", [](auto& d) { make_directory(d, "shangpin.dat"); },
-       "", "", nullptr, "1", "cannot open file\n", 1, std::nullopt, std::nullopt},
-      {"catalogue file full at start-up", [](auto& d) { make_full_device(d, "shangpin.dat"); }, "",
-       "", nullptr, order_pen,
-       expected::for_every_record("file write error\n") + menu + searched_pen(0) + pen.shown +
-           expected::success + full + expected::continue_question + listed + searched_again(5),
-       0, std::nullopt, expected::order_file(1, 5)},
-      {"order file a directory at recording", [](auto& d) { make_directory(d, "dinggou.dat"); }, "",
-       "", nullptr, order_pen,
-       menu + searched_pen(0) + pen.shown + expected::cannot_open + expected::continue_question +
-           expected::list_header + expected::confirm_question + expected::closing + menu +
-           searched_again(0),
-       0, expected::catalogue_file(), std::nullopt},
-      {"order file full at recording", [](auto& d) { make_full_device(d, "dinggou.dat"); }, "", "",
-       nullptr, order_pen,
-       menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
-           expected::continue_question + listed + searched_again(5),
-       0, expected::catalogue_file(1, 5), std::nullopt},
+      {.what = "catalogue file a directory at start-up",
+       .before = [](auto& d) { make_directory(d, "shangpin.dat"); },
+       .script = "1",
+       .output = "cannot open file\n",
+       .exit_code = 1},
+      {.what = "catalogue file full at start-up",
+       .before = [](auto& d) { make_full_device(d, "shangpin.dat"); },
+       .script = order_pen,
+       .output = expected::for_every_record("file write error\n") + menu + searched_pen(0) +
+                 pen.shown + expected::success + full + expected::continue_question + listed +
+                 searched_again(5),
+       .order = expected::order_file(1, 5)},
+      {.what = "order file a directory at recording",
+       .before = [](auto& d) { make_directory(d, "dinggou.dat"); },
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::cannot_open +
+                 expected::continue_question + expected::list_header + expected::confirm_question +
+                 expected::closing + menu + searched_again(0),
+       .catalogue = expected::catalogue_file()},
+      {.what = "order file full at recording",
+       .before = [](auto& d) { make_full_device(d, "dinggou.dat"); },
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
+                 expected::continue_question + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5)},
+      {.what = "order file not closed at recording",
+       .strace = {"-P", "{dir}/dinggou.dat", "-e", "trace=close", "-e",
+                  "inject=close:error=EIO:when=1"},
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
+                 expected::continue_question + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5),
+       .order = expected::order_file(1, 5)},
       // Once the goods are found: a file that reads as zeros would spoil any later scan.
-      {"catalogue file full after an order", nullptr, search_pen + "1\n",
-       expected::quantity_prompt(300), [](auto& d) { make_full_device(d, "shangpin.dat"); },
-       "5\naddr\nxNYx" + search_again,
-       menu + searched_pen(0) + pen.shown + expected::success + full + expected::continue_question +
-           listed + searched_again(5),
-       0, std::nullopt, expected::order_file(1, 5)},
-      {"catalogue file a directory at recording", nullptr, "", menu,
-       [](auto& d) { make_directory(d, "shangpin.dat"); }, order_pen,
-       menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
-           expected::continue_question + listed + searched_again(5),
-       0, std::nullopt, expected::order_file(1, 5)},
-      {"catalogue file removed", nullptr, "", menu,
-       [](auto& d) { std::remove(d.path("shangpin.dat").c_str()); }, order_pen,
-       menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5), 0,
-       expected::catalogue_file(1, 5), expected::order_file(1, 5)},
-      {"catalogue file cut short", nullptr, "", menu,
-       [&](auto& d) { d.write("shangpin.dat", pen_7.substr(0, 9 * 88 + 40)); },
-       search_pen + pen_after_7.typed + "NYx" + search_again, ordered_after_7, 0,
-       expected::catalogue_file(1, 12), expected::order_file(1, 5)},
-      {"catalogue file grown", nullptr, "", menu,
-       [&](auto& d) { d.write("shangpin.dat", pen_7 + "and more than ten records"); },
-       search_pen + pen_after_7.typed + "NYx" + search_again, ordered_after_7, 0,
-       expected::catalogue_file(1, 12), expected::order_file(1, 5)},
-      {"a name without its terminator", nullptr, "", menu,
-       [&](auto& d) { d.write("shangpin.dat", pen_unterminated); },
-       "3aa\nx1\n5\naddr\nxNYx3aa\n" + esc + "0",
-       menu + expected::model_prompt + expected::model_echo("aa") + row_unterminated +
-           expected::model_count(1) + expected::proceed + "\n" + expected::number_prompt +
-           row_unterminated + expected::quantity_prompt(300) + expected::address_prompt +
-           expected::address_echo("addr") + "\n" + expected::recorded + expected::list_header +
-           "   1 " + unterminated + " aa            2000.00 " + gbk<"上海"> + "      5\n" +
-           expected::confirm_question + expected::closing + menu + expected::model_prompt +
-           expected::model_echo("aa") + row_unterminated_5 + expected::model_count(1) +
-           expected::proceed + "\n" + menu + expected::farewell,
-       0, with_pen([&](expected::Goods& g) {
+      {.what = "catalogue file full after an order",
+       .lead = search_pen + "1\n",
+       .at = expected::quantity_prompt(300),
+       .edit = [](auto& d) { make_full_device(d, "shangpin.dat"); },
+       .script = "5\naddr\nxNYx" + search_again,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + full +
+                 expected::continue_question + listed + searched_again(5),
+       .order = expected::order_file(1, 5)},
+      {.what = "catalogue file a directory at recording",
+       .at = menu,
+       .edit = [](auto& d) { make_directory(d, "shangpin.dat"); },
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
+                 expected::continue_question + listed + searched_again(5),
+       .order = expected::order_file(1, 5)},
+      // The file still reads as before the order: the next search must keep the count booked.
+      {.what = "catalogue file not opened for the rewrite",
+       .strace = {"-P", catalogue_path, "-e", "trace=openat", "-e",
+                  "inject=openat:error=EACCES:when=4"},
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
+                 expected::continue_question + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(),
+       .order = expected::order_file(1, 5)},
+      {.what = "catalogue file removed",
+       .at = menu,
+       .edit = [](auto& d) { std::remove(d.path("shangpin.dat").c_str()); },
+       .script = order_pen,
+       .output =
+           menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5),
+       .order = expected::order_file(1, 5)},
+      {.what = "catalogue file cut short",
+       .at = menu,
+       .edit = [&](auto& d) { d.write("shangpin.dat", pen_7.substr(0, 9 * 88 + 40)); },
+       .script = search_pen + pen_after_7.typed + "NYx" + search_again,
+       .output = ordered_after_7,
+       .catalogue = expected::catalogue_file(1, 12),
+       .order = expected::order_file(1, 5)},
+      {.what = "catalogue file grown",
+       .at = menu,
+       .edit = [&](auto& d) { d.write("shangpin.dat", pen_7 + "and more than ten records"); },
+       .script = search_pen + pen_after_7.typed + "NYx" + search_again,
+       .output = ordered_after_7,
+       .catalogue = expected::catalogue_file(1, 12),
+       .order = expected::order_file(1, 5)},
+      {.what = "a name without its terminator",
+       .at = menu,
+       .edit = [&](auto& d) { d.write("shangpin.dat", pen_unterminated); },
+       .script = "3aa\nx1\n5\naddr\nxNYx3aa\n" + esc + "0",
+       .output = menu + expected::model_prompt + expected::model_echo("aa") + row_unterminated +
+                 expected::model_count(1) + expected::proceed + "\n" + expected::number_prompt +
+                 row_unterminated + expected::quantity_prompt(300) + expected::address_prompt +
+                 expected::address_echo("addr") + "\n" + expected::recorded +
+                 expected::list_header + "   1 " + unterminated + " aa            2000.00 " +
+                 gbk<"上海"> + "      5\n" + expected::confirm_question + expected::closing + menu +
+                 expected::model_prompt + expected::model_echo("aa") + row_unterminated_5 +
+                 expected::model_count(1) + expected::proceed + "\n" + menu + expected::farewell,
+       .catalogue = with_pen([&](expected::Goods& g) {
          g.name = unterminated;
          g.ordered = 5;
        }),
-       order_unterminated},
-      {"a negative count of units ordered", nullptr, "", menu,
-       [](auto& d) { d.write("shangpin.dat", expected::catalogue_file(1, -5)); },
-       search_pen + expected::entered(0, -5, 5).typed + "NYx" + search_again,
-       menu + searched_pen(-5) + expected::entered(0, -5, 5).shown + expected::recorded + listed +
-           searched_again(0),
-       0, expected::catalogue_file(1, 0), expected::order_file(1, 5)},
-      {"more units ordered than in stock", nullptr, "", menu,
-       [](auto& d) { d.write("shangpin.dat", expected::catalogue_file(3, 150)); }, "1x3\nx0",
-       menu + expected::browse() + "\n" + expected::number_prompt +
-           expected::row_with_ordered(2, 150) + expected::sold_out + menu + expected::farewell,
-       0, expected::catalogue_file(3, 150), std::nullopt},
+       .order = order_unterminated},
+      {.what = "a negative count of units ordered",
+       .at = menu,
+       .edit = [](auto& d) { d.write("shangpin.dat", expected::catalogue_file(1, -5)); },
+       .script = search_pen + expected::entered(0, -5, 5).typed + "NYx" + search_again,
+       .output = menu + searched_pen(-5) + expected::entered(0, -5, 5).shown + expected::recorded +
+                 listed + searched_again(0),
+       .catalogue = expected::catalogue_file(1, 0),
+       .order = expected::order_file(1, 5)},
+      // 2147483648 units are left: held to the int32 range, never wrapped round.
+      {.what = "counts at the int32 limits",
+       .at = menu,
+       .edit = [&](auto& d) { d.write("shangpin.dat", int32_max_pen); },
+       .script = "1x1\n2147483647\naddr\nxNYx",
+       .output = menu + expected::browse() + "\n" + expected::number_prompt +
+                 int32_max_row("  -1") + expected::quantity_prompt(2147483647) +
+                 expected::address_prompt + expected::address_echo("addr") + "\n" +
+                 expected::recorded + expected::list_header + "   1 " + gbk<"钢笔"> +
+                 "       aa            2000.00 " + gbk<"上海"> + "  2147483647\n" +
+                 expected::confirm_question + expected::closing,
+       .catalogue =
+           with_pen([](expected::Goods& g) { g.stock = 2147483647, g.ordered = 2147483646; }),
+       .order = expected::order_file(1, 2147483647)},
+      {.what = "more units ordered than in stock",
+       .at = menu,
+       .edit = [](auto& d) { d.write("shangpin.dat", expected::catalogue_file(3, 150)); },
+       .script = "1x3\nx0",
+       .output = menu + expected::browse() + "\n" + expected::number_prompt +
+                 expected::row_with_ordered(2, 150) + expected::sold_out + menu +
+                 expected::farewell,
+       .catalogue = expected::catalogue_file(3, 150)},
   };
+  std::string rows_not_run;
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
     WorkDir dir;
+    harness::Setup setup;
+    if (!fault.strace.empty()) {
+      std::vector<std::string> arguments = fault.strace;
+      for (std::string& argument : arguments) {
+        if (argument.starts_with("{dir}")) argument.replace(0, 5, dir.path());
+      }
+      const char* why = nullptr;
+      setup.wrapper = harness::under_strace(arguments, why);
+      if (why != nullptr) {
+        rows_not_run += std::string("\n  ") + fault.what + ": " + why;
+        continue;
+      }
+    }
     if (fault.before) fault.before(dir);
-    harness::PipeRun run(dir);
+    harness::PipeRun run(dir, setup);
     run.send(fault.lead);
     if (fault.edit) {
       ASSERT_TRUE(run.wait_for(fault.at));
@@ -188,6 +271,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
       EXPECT_FALSE(is_regular_file(dir, "dinggou.dat"));
     }
   }
+  if (!rows_not_run.empty()) GTEST_SKIP() << "the other rows passed; not run:" << rows_not_run;
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ constexpr int limit_ms = 10000;
                        static_cast<rlim_t>(setup.open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
+  if (setup.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  if (setup.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
   if (setup.output_closed) ::close(STDOUT_FILENO);
   if (setup.error_closed) ::close(STDERR_FILENO);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
@@ -47,7 +49,8 @@ constexpr int limit_ms = 10000;
     if (const char* value = std::getenv(name))
       environment.push_back(std::string(name) + "=" + value);
   }
-  std::vector<std::string> arguments = {program()};
+  std::vector<std::string> arguments = setup.wrapper;
+  arguments.push_back(program());
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.
@@ -298,19 +301,30 @@ PtyRun::PtyRun(const WorkDir& dir, const Setup& setup, bool job_control) {
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   initial_ = settings();
-  int report[2];
+  int report[2], input[2] = {-1, -1};
   if (::pipe2(report, O_CLOEXEC) != 0) fail("pipe");
+  if (setup.input_piped && ::pipe2(input, O_CLOEXEC) != 0) fail("pipe");
   pid_ = ::fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
     ::setsid();
     ::ioctl(slave_fd_, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_fd_, fd);
+    if (setup.input_piped) ::dup2(input[0], STDIN_FILENO);
+    if (setup.output_to_file) {
+      const int file = ::open(dir.path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);
+    }
     if (job_control) run_as_job(dir.path(), setup, report[1]);
     exec_program(dir.path(), setup);
   }
   ::close(report[1]);
   out_fd_ = master;
+  in_fd_ = master;
+  if (setup.input_piped) {
+    ::close(input[0]);
+    in_fd_ = input[1];
+  }
   program_ = pid_;
   if (job_control && ::read(report[0], &program_, sizeof program_) != sizeof program_) {
     fail("the job's process id");
@@ -331,9 +345,10 @@ bool PtyRun::wait_stopped() const {
 
 PtyRun::~PtyRun() {
   if (slave_fd_ >= 0) ::close(slave_fd_);
+  if (in_fd_ != out_fd_) ::close(in_fd_);
 }
 
-void PtyRun::send(std::string_view bytes) { write_all(out_fd_, bytes); }
+void PtyRun::send(std::string_view bytes) { write_all(in_fd_, bytes); }
 
 termios PtyRun::settings() const {
   termios t{};
@@ -345,7 +360,13 @@ bool PtyRun::wait_for_key_mode(bool key_mode) const {
   return within_limit([&] { return ((settings().c_lflag & (ICANON | ECHO)) == 0) == key_mode; });
 }
 
-Outcome PtyRun::finish() { return wait_exit(); }
+Outcome PtyRun::finish() {
+  if (in_fd_ != out_fd_ && in_fd_ >= 0) {  // a piped standard input ends here
+    ::close(in_fd_);
+    in_fd_ = out_fd_;
+  }
+  return wait_exit();
+}
 
 const char* no_terminal_tests() {
   if (windows_program()) {
@@ -359,6 +380,19 @@ const char* no_terminal_tests() {
   ::close(master);
   ::close(slave);
   return nullptr;
+}
+
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why) {
+  why = nullptr;
+  if (windows_program()) {
+    why = "strace sees wine, not the Windows program's own calls";
+  } else if (::access("/usr/bin/strace", X_OK) != 0) {
+    why = "no strace here (Debian: strace)";
+  }
+  if (why != nullptr) return {};
+  std::vector<std::string> wrapper = {"/usr/bin/strace", "-o", "/dev/null"};
+  wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+  return wrapper;
 }
 
 bool same_settings(const termios& a, const termios& b) {

@@ -45,7 +45,18 @@ struct Setup {
   int open_files = 0;                              // a limit on its open files; 0: none
   std::vector<std::string> arguments;              // its command line, after its name
   bool error_captured = false;                     // standard error on a pipe, into `error`
+  std::vector<std::string> wrapper;                // a command the program is run under (strace)
+  bool input_nonblocking = false;                  // its standard input left non-blocking
+  bool stop_ignored = false;                       // SIGTSTP ignored when it starts
+  // On a pseudo-terminal: standard input a pipe (what send() writes), or standard output the
+  // file "output" in the working directory, the other streams on the terminal.
+  bool input_piped = false;
+  bool output_to_file = false;
 };
+
+// The program run under strace with these arguments (fault injection): the Setup's wrapper.
+// Empty, with `why` set, where strace cannot be used here.
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why);
 
 struct Outcome {
   std::string output;
@@ -117,6 +128,7 @@ class PtyRun : public Running {
 
  private:
   pid_t program_ = -1;
+  int in_fd_ = -1;     // where send() writes: the terminal, or the pipe of standard input
   int slave_fd_ = -1;  // held, so that the settings can be read after the program has ended
   termios initial_{};
 };
