@@ -206,6 +206,20 @@ int Running::wait_for_open(const std::string& path) const {
   return found;
 }
 
+long Running::cpu_ticks() const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(file, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
 Outcome Running::wait_exit() {
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
@@ -354,6 +368,10 @@ termios PtyRun::settings() const {
   termios t{};
   ::tcgetattr(slave_fd_, &t);
   return t;
+}
+
+void PtyRun::set_settings(const termios& settings) const {
+  ::tcsetattr(slave_fd_, TCSANOW, &settings);
 }
 
 bool PtyRun::wait_for_key_mode(bool key_mode) const {

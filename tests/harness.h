@@ -77,6 +77,8 @@ class Running {
   const std::string& output() const { return output_; }
   // Waits until the program has `path` open; its descriptor, or -1 if the limit passes first.
   [[nodiscard]] int wait_for_open(const std::string& path) const;
+  // The CPU time the process has used so far, in clock ticks.
+  long cpu_ticks() const;
 
  protected:
   Running() = default;
@@ -118,6 +120,7 @@ class PtyRun : public Running {
   ~PtyRun();
   void send(std::string_view bytes);
   termios settings() const;
+  void set_settings(const termios& settings) const;  // as a shell does while the job is stopped
   const termios& initial_settings() const { return initial_; }
   // Waits until the terminal is (or is no longer) in the program's key mode: no canonical
   // mode, no echo.

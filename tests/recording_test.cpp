@@ -128,6 +128,23 @@ TEST(Recording, LaterScreensSeeTheRaisedCount) {
                                     "\n" + menu + expected::farewell);
 }
 
+// Browse is put together again when any record has changed, the last as much as the first.
+TEST(Recording, BrowseAgainShowsEveryRaisedCount) {
+  WorkDir dir;
+  std::string script = search_pen;
+  int ordered[10] = {};
+  for (int slot = 1; slot < 10; ++slot) {
+    ordered[slot] = slot + 1;
+    script += entered(slot, 0, slot + 1).typed + (slot < 9 ? "Y" : "N");
+  }
+  const harness::Outcome run = run_script(dir, "1" + esc + script + "Yx1" + esc + "0");
+  const std::string ends =
+      expected::browse_with_ordered(ordered) + "\n" + menu + expected::farewell;
+  ASSERT_GE(run.output.size(), ends.size());
+  EXPECT_SAME_BYTES(run.output.substr(run.output.size() - ends.size()), ends);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(ordered));
+}
+
 TEST(Recording, LinesOfAnEarlierFlowAreListedAgain) {
   WorkDir dir;
   const Line pen = entered(0, 0, 5), dictionary = entered(1, 0, 3);

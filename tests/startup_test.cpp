@@ -69,6 +69,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
       {{"0"}, "", "dinggou: unknown argument '0' (try --help)\n", 2},
       {{"--help", "more"}, "", "dinggou: unknown argument 'more' (try --help)\n", 2},
       {{"x", "--help"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
+      {{"-h", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
   };
   for (const Case& c : cases) {
     WorkDir dir;

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -196,3 +197,56 @@ TEST_F(Terminal, EndOfInputAtALineRead) {
 }
 
 }  // namespace
+
+// A stop that cannot be carried out, or that the shell undid, never leaves the key read
+// waiting in the wrong mode; a stop signal the parent ignored stays ignored.
+TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
+  enum class Way { orphaned_ctrl_z, reset_while_stopped, ignored_ctrl_z };
+  for (const Way way : {Way::orphaned_ctrl_z, Way::reset_while_stopped, Way::ignored_ctrl_z}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    WorkDir dir;
+    harness::Setup setup;
+    setup.stop_ignored = way == Way::ignored_ctrl_z;
+    // Without a shell the program's process group is orphaned: the kernel does not stop it.
+    PtyRun run(dir, setup, way != Way::orphaned_ctrl_z);
+    ASSERT_TRUE(at_menu(run));
+    if (way == Way::reset_while_stopped) {
+      ::kill(run.program(), SIGSTOP);
+      ASSERT_TRUE(run.wait_stopped());
+      run.set_settings(run.initial_settings());
+      ::kill(run.program(), SIGCONT);
+    } else {
+      run.send("\x1a");
+    }
+    if (way == Way::ignored_ctrl_z) {
+      std::ifstream status("/proc/" + std::to_string(run.program()) + "/status");
+      std::string line;
+      while (std::getline(status, line) && !line.starts_with("SigIgn:")) {
+      }
+      const unsigned long ignored = std::stoul(line.substr(7), nullptr, 16);
+      EXPECT_TRUE(ignored & (1ul << (SIGTSTP - 1))) << line;
+    }
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("0");  // a key, without Enter: read only in key mode
+    expect_only_menu_and_farewell(run);
+  }
+}
+
+// Wherever the terminal refuses a change of its settings, the program ends with the terminal
+// as it found it.
+TEST_F(Terminal, RefusedSettingsNeverLeaveTheTerminalChanged) {
+  const char* why = nullptr;
+  for (int refused = 1; refused <= 8; ++refused) {
+    const std::string when = "inject=ioctl:error=EIO:when=" + std::to_string(refused);
+    harness::Setup setup;
+    setup.wrapper = harness::under_strace({"-e", "trace=ioctl", "-e", when}, why);
+    if (why != nullptr) GTEST_SKIP() << why;
+    WorkDir dir;
+    PtyRun run(dir, setup);
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::menu))) << refused;
+    run.send("0\n");  // the Enter, for a key read the terminal left in line mode
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.exit_code, 0) << refused;
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << refused;
+  }
+}
