@@ -187,4 +187,83 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
   EXPECT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa") + "   1 a^[[2J^?   " + row_end)));
 }
 
+// A burst typed at a key read: the key read takes one key press, and the rest is a typed line,
+// converted as one.
+TEST_F(Utf8Terminal, ABurstAtTheMenuIsOneKeyAndALine) {
+  WorkDir dir;
+  PtyRun run(dir, utf8_locale);
+  ASSERT_TRUE(go_to(run, "", menu, true));
+  run.send("2" + utf8_of(gbk<"钢笔">) + "\n");
+  EXPECT_TRUE(
+      run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))));
+}
+
+// A typed line is converted whole, however long: 钢笔 after a kilobyte and more of blanks,
+// wherever a smaller piece of the line would end.
+TEST_F(Utf8Terminal, ALongTypedLineIsConvertedWhole) {
+  for (int blanks = 1020; blanks < 1028; ++blanks) {
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale);
+    ASSERT_TRUE(go_to(run, "", menu, true));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
+    run.send(std::string(blanks, ' ') + utf8_of(gbk<"钢笔">) + "\n");
+    EXPECT_TRUE(
+        run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))))
+        << blanks;
+  }
+}
+
+// A byte pair that is no GBK character (an edited file) shows as '?' and the byte after it,
+// also where the output buffer ends between the two; every character after them is whole.
+TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
+  expected::Goods pen = expected::catalogue[0];
+  pen.name =
+      "aaaaaaaaaa\x81"
+      "0";  // 0x81 0x30 is no GBK character
+  const std::string file = expected::record(pen) + expected::catalogue_file().substr(88);
+  // 292 number prompts of 28 bytes, then the row: 0x81 is the last byte of the first 8192.
+  std::string line;
+  for (int i = 0; i < 292; ++i) line += "0 ";
+  line += "1\n";
+  ASSERT_EQ(expected::number_prompt.size(), 28u);
+  WorkDir dir;
+  PtyRun run(dir, utf8_locale);
+  ASSERT_TRUE(go_to(run, "", menu, true));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+  dir.write("shangpin.dat", file);
+  ASSERT_TRUE(go_to(run, "x", expected::number_prompt, false));
+  run.send(line);
+  std::string row = "   1 aaaaaaaaaa?0 aa             2000.00 " + utf8_of(gbk<"上海">) +
+                    "    300    0\r\n\r\n" + utf8_of(expected::quantity_prompt(300));
+  ASSERT_TRUE(run.wait_for(row));
+  std::string prompts;
+  for (int i = 0; i < 292; ++i) prompts += on_terminal(utf8_of(expected::number_prompt));
+  const std::string& screen = run.output();
+  ASSERT_GE(screen.size(), prompts.size() + row.size());
+  EXPECT_SAME_BYTES(screen.substr(screen.size() - prompts.size() - row.size()), prompts + row);
+}
+
+// Each stream is decided on its own: a pipe into a UTF-8 terminal's output, a terminal's keys
+// into a file.
+TEST_F(Utf8Terminal, MixedStreams) {
+  {
+    harness::Setup setup = utf8_locale;
+    setup.input_piped = true;
+    WorkDir dir;
+    PtyRun run(dir, setup);
+    run.send("0");
+    EXPECT_SAME_BYTES(run.finish().output, on_terminal(utf8_of(menu + expected::farewell)));
+  }
+  {
+    harness::Setup setup = utf8_locale;
+    setup.output_to_file = true;
+    WorkDir dir;
+    PtyRun run(dir, setup);
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+    EXPECT_SAME_BYTES(dir.read("output"), menu + expected::farewell);
+  }
+}
+
 }  // namespace

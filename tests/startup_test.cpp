@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "goods/gbk.h"
@@ -117,6 +119,21 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
   EXPECT_SAME_BYTES(run.output, output);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// A parent may leave standard input non-blocking: the program still waits, it does not spin.
+TEST(StartUp, NonBlockingInputIsWaitedFor) {
+  if (harness::windows_program()) GTEST_SKIP() << "the process measured would be wine's";
+  WorkDir dir;
+  harness::Setup setup;
+  setup.input_nonblocking = true;
+  harness::PipeRun run(dir, setup);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  const long before = run.cpu_ticks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(run.cpu_ticks() - before, 10) << "clock ticks used in half a second of waiting";
+  run.send("0");
+  EXPECT_SAME_BYTES(run.finish().output, expected::menu + expected::farewell);
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
       ::kill(run.program(), SIGCONT);
     } else {
       run.send("\x1a");
+      // Nothing shows that the stop was tried and did not happen: give the handler time to run,
+      // or the next key would be read before it had.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (way == Way::ignored_ctrl_z) {
       std::ifstream status("/proc/" + std::to_string(run.program()) + "/status");
