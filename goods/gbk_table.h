@@ -6,6 +6,7 @@
 namespace goods {
 
 inline constexpr GbkPair gbk_table[] = {
+    {0x00E9, 0xA8A6},  // é
     {0x2026, 0xA1AD},  // …
     {0x4E0A, 0xC9CF},  // 上
     {0x4E0B, 0xCFC2},  // 下
