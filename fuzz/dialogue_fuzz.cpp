@@ -15,11 +15,11 @@
 #include <string>
 
 #include "dialogue/screens.h"
-#include "tests/platform_buffer.h"
 #include "goods/catalogue.h"
 #include "goods/files.h"
 #include "goods/records.h"
 #include "goods/state.h"
+#include "tests/platform_buffer.h"
 
 namespace {
 

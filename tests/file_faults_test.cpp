@@ -32,11 +32,12 @@ struct Fault {
   std::string lead = "";  // typed first
   std::string at = "";    // then, once this is shown: `edit`
   std::function<void(const WorkDir&)> edit = nullptr;
-  std::string script;  // then the rest
-  std::string output;
+  std::string script = "";  // then the rest
+  std::string output = "";
   int exit_code = 0;
-  std::optional<std::string> catalogue;  // the files' bytes; nullopt: not a file one can read
-  std::optional<std::string> order;
+  std::optional<std::string> catalogue =
+      std::nullopt;  // the files' bytes; nullopt: not a file one can read
+  std::optional<std::string> order = std::nullopt;
 };
 
 void make_directory(const WorkDir& dir, const char* name) {
