@@ -38,13 +38,19 @@ Screen show(Screen screen, Flow& flow) {
 }  // namespace
 
 bool start_up() {
+  if (!goods::claim_folder()) {
+    console::write_stderr(
+        "dinggou: another dinggou is running in this folder; it keeps its files here alone\n");
+    return false;
+  }
   goods::begin_run();
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro);
-  if (!written.opened) {
+  if (written.written == goods::Written::not_made) {
     console::print_line("cannot open file");
     return false;
   }
   for (int i = 0; i < written.short_records; ++i) console::print_line("file write error");
+  if (!written.synced) console::print_line("file write error");
   return true;
 }
 

@@ -1,7 +1,5 @@
 // Recording an order line, the continue question, the order list and its confirmation.
 
-#include <utility>
-
 #include "dialogue/console.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
@@ -32,30 +30,33 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
 
 void rewrite_catalogue() {
   const goods::CatalogueWrite written = goods::write_catalogue(pro);
-  if (!written.opened) console::print_line(cannot_open);
+  if (written.written == goods::Written::not_made) console::print_line(cannot_open);
   for (int i = 0; i < written.short_records; ++i) console::print(not_written);
+  if (!written.synced) console::print(not_written);
 }
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
 
 }  // namespace
 
-// The success message and the booking come only once the order file is open: an order file that
-// cannot be opened books nothing, and the user is not told otherwise.
+// The order is taken, and the user told so, only once its line is in the order file and on
+// the disk: a line that could not be written books nothing. A signal that would end the
+// program waits until both files are written.
 Screen xieruwenjian(Flow& flow) {
   flow.after_no = Screen::order_list;
   goods::userproduct& line = userpro[j];
   complete_line(line, pro[dgs]);
-  goods::File file = goods::open_order_file();
-  if (!file.is_open()) {
-    console::print_line(cannot_open);
-    return Screen::continue_question;
+  const goods::RecordingSignalsHeld held;
+  switch (goods::write_order_line(line)) {
+    case goods::Written::not_made: console::print_line(cannot_open); break;
+    case goods::Written::not_whole: console::print(not_written); break;
+    case goods::Written::whole:
+      console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
+      pro[dgs].ordered += line.quantity;
+      ++j;
+      rewrite_catalogue();
+      break;
   }
-  console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
-  if (!goods::write_order_line(std::move(file), line)) console::print(not_written);
-  pro[dgs].ordered += line.quantity;
-  ++j;
-  rewrite_catalogue();
   return Screen::continue_question;
 }
 

@@ -1,91 +1,89 @@
 #include "goods/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstddef>
+#include "goods/file_system.h"
 
 namespace goods {
+namespace fs = file_system;
 namespace {
 
-// False when the file is behind memory: its last write failed to open or left a record short.
+// False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
 
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+// Writes `name` by way of `new_name`, as the header describes; `write_bytes` writes the new file
+// and says whether all went. `synced` is false if the bytes went but a failure showed later, at
+// sync or close or when the folder was synced. Whatever is not whole, the old file stays.
+template <typename WriteBytes>
+Written replace_file(const char* name, const char* new_name, WriteBytes write_bytes, bool& synced) {
+  synced = true;
+  const int fd = fs::create_new(new_name);
+  if (fd < 0) return Written::not_made;
+  const bool bytes_whole = write_bytes(fd);
+  bool late_ok = !bytes_whole || fs::sync(fd);  // what shows only at sync or close
+  late_ok = fs::close(fd) && late_ok;
+  if (bytes_whole) synced = late_ok;
+  if (!bytes_whole || !late_ok) {
+    fs::remove(new_name);
+    return Written::not_whole;
   }
-  return true;
-}
-
-// Reads up to `size` bytes, fewer only at the end of the file or on an error.
-std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, bytes + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+  switch (fs::replace(new_name, name)) {
+    case fs::Replaced::done: return Written::whole;
+    case fs::Replaced::not_synced: synced = false; return Written::not_whole;
+    case fs::Replaced::refused: break;
   }
-  return got;
-}
-
-// Every data file is opened with these. The files are byte images of their records: where the
-// system would translate line breaks (Windows), it must not. Elsewhere: close-on-exec.
-#ifdef O_BINARY
-constexpr int open_flags = O_BINARY;
-#else
-constexpr int open_flags = O_CLOEXEC;
-#endif
-
-File open_for_writing(const char* name) {
-  return File(::open(name, O_WRONLY | O_CREAT | O_TRUNC | open_flags, 0666));
+  fs::remove(new_name);
+  return Written::not_made;
 }
 
 }  // namespace
 
-bool File::close() {
-  if (fd_ < 0) return true;
-  const int fd = fd_;
-  fd_ = -1;
-  return ::close(fd) == 0;
+bool claim_folder() {
+  if (!fs::claim_folder()) return false;
+  fs::remove(catalogue_file_new);
+  fs::remove(order_file_new);
+  return true;
 }
 
 CatalogueWrite write_catalogue(const product (&records)[goods_count]) {
-  CatalogueWrite result{false, 0};
+  CatalogueWrite result{Written::not_made, 0, true};
   catalogue_current = false;
-  File file = open_for_writing(catalogue_file);
-  if (!file.is_open()) return result;
-  result.opened = true;
-  for (const product& record : records) {
-    unsigned char bytes[product_size];
-    encode(record, bytes);
-    if (!write_all(file.fd(), bytes, sizeof bytes)) ++result.short_records;
-  }
-  catalogue_current = file.close() && result.short_records == 0;
+  result.written = replace_file(
+      catalogue_file, catalogue_file_new,
+      [&](int fd) {
+        for (const product& record : records) {
+          unsigned char bytes[product_size];
+          encode(record, bytes);
+          if (!fs::write_all(fd, bytes, sizeof bytes)) ++result.short_records;
+        }
+        return result.short_records == 0;
+      },
+      result.synced);
+  catalogue_current = result.written == Written::whole;
   return result;
 }
 
-Scan::Scan() : file_(catalogue_current ? ::open(catalogue_file, O_RDONLY | open_flags) : -1) {}
+Scan::Scan() : fd_(catalogue_current ? fs::open_regular(catalogue_file) : -1) {}
+
+Scan::~Scan() {
+  if (fd_ >= 0) (void)fs::close(fd_);
+}
 
 void Scan::load_next(product& slot) {
-  if (!file_.is_open()) return;
+  if (fd_ < 0) return;
   unsigned char bytes[product_size];
-  if (read_up_to(file_.fd(), bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
+  if (fs::read_up_to(fd_, bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
 }
 
-File open_order_file() { return open_for_writing(order_file); }
-
-bool write_order_line(File file, const userproduct& line) {
+Written write_order_line(const userproduct& line) {
   unsigned char bytes[userproduct_size];
   encode(line, bytes);
-  const bool whole = write_all(file.fd(), bytes, sizeof bytes);
-  return file.close() && whole;
+  bool synced = true;
+  return replace_file(
+      order_file, order_file_new, [&](int fd) { return fs::write_all(fd, bytes, sizeof bytes); },
+      synced);
 }
+
+RecordingSignalsHeld::RecordingSignalsHeld() { fs::hold_signals(); }
+
+RecordingSignalsHeld::~RecordingSignalsHeld() { fs::let_signals_go(); }
 
 }  // namespace goods

@@ -1,8 +1,12 @@
 #pragma once
 // The two data files in the working directory: the catalogue file "shangpin.dat", ten product
 // records in slot order (880 bytes), and the order file "dinggou.dat", the latest order line
-// (84 bytes). Every write truncates the file and writes it whole. Nothing here prints: callers
-// report failures in their own words.
+// (84 bytes). Nothing here prints: callers report failures in their own words.
+//
+// A file is never truncated or written in place. Each write makes a new file beside it (its
+// name with ".new"), writes it whole, syncs it, and only then renames it over the name and syncs
+// the folder: at any instant, a crash or power loss included, each name holds its old bytes or
+// its new ones. A ".new" file left by a crash is removed at the next start.
 
 #include "goods/catalogue.h"
 #include "goods/records.h"
@@ -11,51 +15,57 @@ namespace goods {
 
 inline constexpr const char* catalogue_file = "shangpin.dat";
 inline constexpr const char* order_file = "dinggou.dat";
+inline constexpr const char* catalogue_file_new = "shangpin.dat.new";
+inline constexpr const char* order_file_new = "dinggou.dat.new";
 
-// An open file, closed when its owner goes; there is one owner at a time.
-class File {
- public:
-  File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  File& operator=(File&&) = delete;
-  ~File() { (void)close(); }
+// Claims the working folder for this run and removes what a crashed run left in it. False if
+// another copy of the program runs there: then nothing is touched.
+[[nodiscard]] bool claim_folder();
 
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  // False if the file was open and closing it failed: what it buffered may be lost.
-  [[nodiscard]] bool close();
-
- private:
-  int fd_ = -1;
+enum class Written {
+  whole,      // in place and synced
+  not_made,   // the new file could not be made, or could not take the name's place
+  not_whole,  // its bytes were not all written, or not synced
 };
 
 struct CatalogueWrite {
-  bool opened;
+  Written written;
   int short_records;  // records not written whole
+  bool synced;        // false if the records were written but could not be synced
 };
-// Writes the ten records, each as one 88-byte item, trying every record even after one has
-// failed.
+// Writes the ten records to a new catalogue file, each as one 88-byte item, trying every record
+// even after one has failed; it replaces the old one only if it is whole and synced.
 [[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count]);
 
 // A scan reads the catalogue file record by record into the slots of `pro`, just before each
 // slot is compared, and never rewinds. While the last catalogue write failed in any way, the file
-// is behind memory, and a scan reads nothing from it.
+// is behind memory, and a scan reads nothing from it; nor does it from a name that holds no
+// regular file.
 class Scan {
  public:
   Scan();
+  ~Scan();
+  Scan(const Scan&) = delete;
+  Scan& operator=(const Scan&) = delete;
   // Reads the next record into `slot`; leaves the slot as it is once the file holds no whole
   // record more.
   void load_next(product& slot);
 
  private:
-  File file_;
+  int fd_;
 };
 
-// The order file is opened, then written, in two steps, so that a caller can tell the user
-// the order is taken only once the file is open.
-[[nodiscard]] File open_order_file();
-// Writes the line and closes the file; false if the line was not written whole.
-[[nodiscard]] bool write_order_line(File file, const userproduct& line);
+// The order file holding `line` alone.
+[[nodiscard]] Written write_order_line(const userproduct& line);
+
+// While an order is recorded, a signal that would end the program waits until both files are
+// written: never an order line recorded and its count not booked.
+class RecordingSignalsHeld {
+ public:
+  RecordingSignalsHeld();
+  ~RecordingSignalsHeld();
+  RecordingSignalsHeld(const RecordingSignalsHeld&) = delete;
+  RecordingSignalsHeld& operator=(const RecordingSignalsHeld&) = delete;
+};
 
 }  // namespace goods

@@ -107,10 +107,10 @@ inline const std::string closing = gbk<" 您已完成订购，您所订购商品
 inline const std::string cannot_open = gbk<" 不能打开文件 !\n">;
 inline const std::string write_error = gbk<" 写入文件错误 ">;
 
-// `text` once for each of the ten records, as a write that fails for every record reports it.
-inline std::string for_every_record(const std::string& text) {
+// `text` once for each of `records` records, as a write that fails for them reports it.
+inline std::string for_records(const std::string& text, int records) {
   std::string all;
-  for (int i = 0; i < 10; ++i) all += text;
+  for (int i = 0; i < records; ++i) all += text;
   return all;
 }
 

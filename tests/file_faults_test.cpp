@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,8 @@ using harness::WorkDir;
 struct Fault {
   const char* what;
   std::function<void(const WorkDir&)> before = nullptr;  // before the program starts, if set
+  long file_size_limit = -1;                             // from the start (see harness::Setup)
+  long file_size_limit_at_edit = -1;                     // set where `edit` would be
   // The program runs under strace with these arguments, if set; {dir} stands for its directory.
   std::vector<std::string> strace = {};
   std::string lead = "";  // typed first
@@ -45,11 +48,6 @@ void make_directory(const WorkDir& dir, const char* name) {
   ASSERT_EQ(::mkdir(dir.path(name).c_str(), 0755), 0);
 }
 
-void make_full_device(const WorkDir& dir, const char* name) {
-  std::remove(dir.path(name).c_str());
-  ASSERT_EQ(::symlink("/dev/full", dir.path(name).c_str()), 0);
-}
-
 bool is_regular_file(const WorkDir& dir, const char* name) {
   struct stat status {};
   return ::stat(dir.path(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -63,7 +61,6 @@ std::string with_pen(const std::function<void(expected::Goods&)>& change) {
 }
 
 TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
   const std::string search_pen = gbk<"2钢笔\nx">;
   const auto searched_pen = [](int ordered) {
     return expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
@@ -80,7 +77,6 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
                              expected::confirm_question + expected::closing + menu;
   const expected::Line pen = expected::entered(0, 0, 5);
   const std::string order_pen = search_pen + pen.typed + "NYx" + search_again;
-  const std::string full = expected::for_every_record(expected::write_error);
 
   const std::string unterminated(24, 'N');
   const std::string pen_unterminated = with_pen([&](expected::Goods& g) { g.name = unterminated; });
@@ -102,7 +98,10 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     return std::string("   1 ") + gbk<"钢笔"> + "       aa             2000.00 " + gbk<"上海"> +
            "  2147483647 " + ordered + "\n\n";
   };
-  const std::string catalogue_path = "shangpin.dat";
+  const std::string short_9 = expected::for_records(expected::write_error, 9);
+  const std::string not_recorded = expected::continue_question + expected::list_header +
+                                   expected::confirm_question + expected::closing + menu +
+                                   searched_again(0);
 
   const Fault faults[] = {
       {.what = "catalogue file a directory at start-up",
@@ -110,11 +109,12 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = "1",
        .output = "cannot open file\n",
        .exit_code = 1},
-      {.what = "catalogue file full at start-up",
-       .before = [](auto& d) { make_full_device(d, "shangpin.dat"); },
+      // 100 bytes: the first record goes whole, the second in part, the rest not at all.
+      {.what = "catalogue file short at start-up",
+       .file_size_limit = 100,
        .script = order_pen,
-       .output = expected::for_every_record("file write error\n") + menu + searched_pen(0) +
-                 pen.shown + expected::success + full + expected::continue_question + listed +
+       .output = expected::for_records("file write error\n", 9) + menu + searched_pen(0) +
+                 pen.shown + expected::success + short_9 + expected::continue_question + listed +
                  searched_again(5),
        .order = expected::order_file(1, 5)},
       {.what = "order file a directory at recording",
@@ -124,28 +124,48 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
                  expected::continue_question + expected::list_header + expected::confirm_question +
                  expected::closing + menu + searched_again(0),
        .catalogue = expected::catalogue_file()},
-      {.what = "order file full at recording",
-       .before = [](auto& d) { make_full_device(d, "dinggou.dat"); },
+      {.what = "order file short at recording",
+       .file_size_limit_at_edit = 50,
+       .at = menu,
        .script = order_pen,
-       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
-                 expected::continue_question + listed + searched_again(5),
-       .catalogue = expected::catalogue_file(1, 5)},
+       .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .catalogue = expected::catalogue_file()},
       {.what = "order file not closed at recording",
-       .strace = {"-P", "{dir}/dinggou.dat", "-e", "trace=close", "-e",
+       .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=close", "-e",
                   "inject=close:error=EIO:when=1"},
        .script = order_pen,
-       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
-                 expected::continue_question + listed + searched_again(5),
+       .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .catalogue = expected::catalogue_file()},
+      {.what = "order file not synced at recording",
+       .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=fsync", "-e",
+                  "inject=fsync:error=EIO:when=1"},
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .catalogue = expected::catalogue_file()},
+      {.what = "order file a FIFO",
+       .before = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat").c_str(), 0644), 0); },
+       .script = order_pen,
+       .output =
+           menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
        .catalogue = expected::catalogue_file(1, 5),
        .order = expected::order_file(1, 5)},
       // Once the goods are found: a file that reads as zeros would spoil any later scan.
-      {.what = "catalogue file full after an order",
+      {.what = "catalogue file short after an order",
+       .file_size_limit_at_edit = 100,
        .lead = search_pen + "1\n",
        .at = expected::quantity_prompt(300),
-       .edit = [](auto& d) { make_full_device(d, "shangpin.dat"); },
        .script = "5\naddr\nxNYx" + search_again,
-       .output = menu + searched_pen(0) + pen.shown + expected::success + full +
+       .output = menu + searched_pen(0) + pen.shown + expected::success + short_9 +
                  expected::continue_question + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(),
+       .order = expected::order_file(1, 5)},
+      {.what = "catalogue file not synced after an order",
+       .strace = {"-P", "{dir}/shangpin.dat.new", "-e", "trace=fsync", "-e",
+                  "inject=fsync:error=EIO:when=2"},
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
+                 expected::continue_question + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(),
        .order = expected::order_file(1, 5)},
       {.what = "catalogue file a directory at recording",
        .at = menu,
@@ -155,9 +175,9 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
                  expected::continue_question + listed + searched_again(5),
        .order = expected::order_file(1, 5)},
       // The file still reads as before the order: the next search must keep the count booked.
-      {.what = "catalogue file not opened for the rewrite",
-       .strace = {"-P", catalogue_path, "-e", "trace=openat", "-e",
-                  "inject=openat:error=EACCES:when=4"},
+      {.what = "catalogue file not replaced at the rewrite",
+       .strace = {"-P", "shangpin.dat.new", "-e", "trace=rename,renameat,renameat2", "-e",
+                  "inject=rename,renameat,renameat2:error=EACCES:when=2"},
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
                  expected::continue_question + listed + searched_again(5),
@@ -251,11 +271,14 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
       }
     }
     if (fault.before) fault.before(dir);
+    setup.file_size_limit = fault.file_size_limit;
+    setup.file_size_limited_later = fault.file_size_limit_at_edit >= 0;
     harness::PipeRun run(dir, setup);
     run.send(fault.lead);
-    if (fault.edit) {
+    if (!fault.at.empty()) {
       ASSERT_TRUE(run.wait_for(fault.at));
-      fault.edit(dir);
+      if (fault.edit) fault.edit(dir);
+      if (fault.file_size_limit_at_edit >= 0) run.limit_file_size(fault.file_size_limit_at_edit);
     }
     run.send(fault.script);
     const harness::Outcome end = run.finish();

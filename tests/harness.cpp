@@ -39,6 +39,12 @@ constexpr int limit_ms = 10000;
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
   if (setup.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  // A write past the limit then fails with EFBIG, a real short write, instead of a signal.
+  if (setup.file_size_limit >= 0 || setup.file_size_limited_later) ::signal(SIGXFSZ, SIG_IGN);
+  if (setup.file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(setup.file_size_limit), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
   if (setup.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
   if (setup.output_closed) ::close(STDOUT_FILENO);
   if (setup.error_closed) ::close(STDERR_FILENO);
@@ -204,6 +210,11 @@ int Running::wait_for_open(const std::string& path) const {
     return found >= 0;
   });
   return found;
+}
+
+void Running::limit_file_size(long bytes) const {
+  const rlimit limit{bytes < 0 ? RLIM_INFINITY : static_cast<rlim_t>(bytes), RLIM_INFINITY};
+  if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0) fail("prlimit");
 }
 
 long Running::cpu_ticks() const {

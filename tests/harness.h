@@ -48,6 +48,10 @@ struct Setup {
   std::vector<std::string> wrapper;                // a command the program is run under (strace)
   bool input_nonblocking = false;                  // its standard input left non-blocking
   bool stop_ignored = false;                       // SIGTSTP ignored when it starts
+  // A limit on the size of the files it writes, from the start (-1: none) or later, by
+  // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
+  long file_size_limit = -1;
+  bool file_size_limited_later = false;
   // On a pseudo-terminal: standard input a pipe (what send() writes), or standard output the
   // file "output" in the working directory, the other streams on the terminal.
   bool input_piped = false;
@@ -77,6 +81,9 @@ class Running {
   const std::string& output() const { return output_; }
   // Waits until the program has `path` open; its descriptor, or -1 if the limit passes first.
   [[nodiscard]] int wait_for_open(const std::string& path) const;
+  pid_t pid() const { return pid_; }
+  // Limits the size of the files it writes from now on (as Setup::file_size_limit; -1: none).
+  void limit_file_size(long bytes) const;
   // The CPU time the process has used so far, in clock ticks.
   long cpu_ticks() const;
 

@@ -206,25 +206,24 @@ TEST(Recording, EndOfInputEndsWithALineBreak) {
 
 // ---- failures
 
-// A catalogue rewrite that fails leaves the file behind memory: scans then use memory, so the
-// older count never comes back, until a rewrite succeeds again.
+// A catalogue rewrite that fails leaves the file as it was, behind memory: scans then use memory,
+// so the older count never comes back, until a rewrite succeeds again.
 TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
   WorkDir dir;
-  PipeRun run(dir);
+  harness::Setup setup;
+  setup.file_size_limited_later = true;
+  PipeRun run(dir, setup);
   const Line pen = entered(0, 0, 5), pen_again = entered(0, 5, 1), dictionary = entered(1, 0, 3);
   run.send(search_pen + "1\n");
-  // Once the goods are found: a file that reads as zeros would spoil any later scan.
   ASSERT_TRUE(run.wait_for(expected::quantity_prompt(300)));
-  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
-  ASSERT_EQ(::symlink("/dev/full", dir.path("shangpin.dat").c_str()), 0);
+  run.limit_file_size(100);  // room for an order line, not for the catalogue
   run.send("5\naddr\nx" + std::string("Y") + pen_again.typed);
   ASSERT_TRUE(run.wait_for(expected::continue_question));
   ASSERT_TRUE(run.wait_for(expected::continue_question));
-  ASSERT_EQ(std::remove(dir.path("shangpin.dat").c_str()), 0);
+  run.limit_file_size(-1);
   run.send("Y" + dictionary.typed + "N");
   ASSERT_TRUE(run.wait_for(expected::confirm_question));
-  const std::string full = expected::for_every_record(expected::write_error);
+  const std::string full = expected::for_records(expected::write_error, 9);
   EXPECT_SAME_BYTES(run.output(), menu + searched_pen + pen.shown + expected::success + full +
                                       expected::continue_question + pen_again.shown +
                                       expected::success + full + expected::continue_question +
