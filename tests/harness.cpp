@@ -38,6 +38,7 @@ constexpr int limit_ms = 10000;
                        static_cast<rlim_t>(setup.open_files)};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
   }
+  ::signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program gets it as from a shell
   if (setup.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
   // A write past the limit then fails with EFBIG, a real short write, instead of a signal.
   if (setup.file_size_limit >= 0 || setup.file_size_limited_later) ::signal(SIGXFSZ, SIG_IGN);

@@ -1,0 +1,160 @@
+// The data files as a script or a shop's shared folder sees them: killed at any step of a
+// recording, each file holds its old bytes or its new ones; links and FIFOs at the names are
+// replaced, never written through or waited on; one copy of the program to a folder.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "goods/gbk.h"
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using goods::gbk;
+using harness::WorkDir;
+
+const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
+
+// Every name in the folder and its bytes.
+std::string snapshot(const WorkDir& dir) {
+  std::string all;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    all += name + "=" + (entry.is_regular_file() ? dir.read(name) : "(not a file)") + ";";
+  }
+  return all;
+}
+
+// Killed at each of its file and output calls in turn, from start-up to the end of an order,
+// the program leaves each name with the bytes it had or the bytes it was given, and no
+// ".new" file that the next start does not remove.
+TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
+  const std::string old_catalogue = expected::catalogue_file(3, 7);
+  const std::string old_order = expected::order_file(2, 9);
+  const std::set<std::string> catalogues = {old_catalogue, expected::catalogue_file(),
+                                            expected::catalogue_file(1, 5)};
+  const std::set<std::string> orders = {old_order, expected::order_file(1, 5)};
+  const char* why = nullptr;
+  int steps = 0;
+  // strace counts each call on its own: walk each one through all its invocations.
+  for (const char* call : {"openat", "write", "fsync", "close", "rename", "unlink"}) {
+    for (int step = 1;; ++step) {
+      const std::string when =
+          std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(step);
+      harness::Setup setup;
+      setup.wrapper = harness::under_strace({"-e", std::string("trace=") + call, "-e", when}, why);
+      if (why != nullptr) GTEST_SKIP() << why;
+      WorkDir dir;
+      dir.write("shangpin.dat", old_catalogue);
+      dir.write("dinggou.dat", old_order);
+      const harness::Outcome end = harness::run_script(dir, order_pen, setup);
+      EXPECT_EQ(catalogues.count(dir.read("shangpin.dat")), 1u) << call << " " << step;
+      EXPECT_EQ(orders.count(dir.read("dinggou.dat")), 1u) << call << " " << step;
+      if (end.signal != SIGKILL) break;  // the whole session went by
+      ++steps;
+      // What the next start finds: a leftover is removed, the files are as they were left.
+      harness::run_script(dir, "0");
+      EXPECT_FALSE(dir.exists("shangpin.dat.new") || dir.exists("dinggou.dat.new")) << step;
+    }
+  }
+  EXPECT_GT(steps, 40) << "the session made fewer calls than it must";
+  std::printf("killed at each of %d steps\n", steps);
+}
+
+// A signal that ends the program while an order is recorded acts once both files are written:
+// never an order line recorded and its count not booked.
+TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
+  for (const int signal : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) {
+    const char* why = nullptr;
+    harness::Setup setup;
+    setup.wrapper =
+        harness::under_strace({"-P", "dinggou.dat.new", "-e", "trace=rename", "-e",
+                               "inject=rename:signal=" + std::to_string(signal) + ":when=1"},
+                              why);
+    if (why != nullptr) GTEST_SKIP() << why;
+    WorkDir dir;
+    const harness::Outcome end = harness::run_script(dir, order_pen, setup);
+    // strace, which the program runs under, passes on how it ended as an exit status.
+    EXPECT_TRUE(end.signal == signal || end.exit_code == 128 + signal)
+        << end.signal << " " << end.exit_code;
+    EXPECT_EQ(end.output.find(expected::list_header), std::string::npos) << "it went on";
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5)) << signal;
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5)) << signal;
+  }
+}
+
+// A link at a name is replaced by the program's own file, its target untouched, a dangling
+// one not created; a FIFO at a name is replaced at a write and passed over by a scan.
+TEST(Durability, LinksAndFifosAtTheNames) {
+  for (const char* name : {"shangpin.dat", "dinggou.dat"}) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (dangling ? ", dangling link" : ", link"));
+      WorkDir dir, elsewhere;
+      const std::string target = elsewhere.path("target");
+      if (!dangling) elsewhere.write("target", "not the program's");
+      ASSERT_EQ(::symlink(target.c_str(), dir.path(name).c_str()), 0);
+      const harness::Outcome end = harness::run_script(dir, order_pen);
+      EXPECT_EQ(end.exit_code, 0);
+      EXPECT_EQ(elsewhere.exists("target"), !dangling);
+      if (!dangling) {
+        EXPECT_EQ(elsewhere.read("target"), "not the program's");
+      }
+      struct stat status {};
+      ASSERT_EQ(::lstat(dir.path(name).c_str(), &status), 0);
+      EXPECT_TRUE(S_ISREG(status.st_mode));
+      EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+      EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    }
+  }
+  // A FIFO put at the catalogue's name while the program waits: the search reads memory.
+  WorkDir dir;
+  const harness::Outcome end = harness::run_edited(
+      dir, expected::menu,
+      [&] {
+        std::filesystem::remove(dir.path("shangpin.dat"));
+        ASSERT_EQ(::mkfifo(dir.path("shangpin.dat").c_str(), 0644), 0);
+      },
+      gbk<"2钢笔\n\x1b"
+          "0">);
+  EXPECT_SAME_BYTES(end.output, expected::menu + expected::name_prompt +
+                                    expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                    expected::name_count(1) + expected::proceed + "\n" +
+                                    expected::menu + expected::farewell);
+}
+
+// A second copy started in a folder where one runs ends at once, says why, and touches
+// nothing; once the first has ended, however it ended, the folder is free again.
+TEST(Durability, OneCopyToAFolder) {
+  WorkDir dir;
+  dir.write("shangpin.dat.new", "left by a crash");
+  dir.write("other.new", "not the program's");
+  harness::PipeRun first(dir);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  EXPECT_FALSE(dir.exists("shangpin.dat.new")) << "a leftover stays";
+  EXPECT_TRUE(dir.exists("other.new"));
+  const std::string before = snapshot(dir);
+  harness::Setup setup;
+  setup.error_captured = true;
+  const harness::Outcome second = harness::run_script(dir, "0", setup);
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.output, "");
+  EXPECT_EQ(second.error,
+            "dinggou: another dinggou is running in this folder; it keeps its files here alone\n");
+  EXPECT_SAME_BYTES(snapshot(dir), before);
+  ::kill(first.pid(), SIGKILL);
+  first.finish();
+  const harness::Outcome third = harness::run_script(dir, "0");
+  EXPECT_SAME_BYTES(third.output, expected::menu + expected::farewell);
+  EXPECT_EQ(third.exit_code, 0);
+}
+
+}  // namespace
