@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +159,43 @@ TEST(Durability, OneCopyToAFolder) {
   const harness::Outcome third = harness::run_script(dir, "0");
   EXPECT_SAME_BYTES(third.output, expected::menu + expected::farewell);
   EXPECT_EQ(third.exit_code, 0);
+}
+
+// A real full disk: a tmpfs of two pages, filled while the program waits. The order line does
+// not fit: nothing is booked, no success is shown, the older files stay, and nothing is left.
+TEST(Durability, AFullDiskAtRecording) {
+  if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
+  WorkDir outer;
+  const std::string disk = outer.path("disk");
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount(at.c_str()); }
+  } unmount{disk};
+  WorkDir dir(disk);
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  {
+    std::ofstream filler(dir.path("filler"), std::ios::binary);
+    const std::string page(4096, 'f');
+    for (int i = 0; i < 4 && filler.write(page.data(), page.size()); ++i) {
+    }
+  }
+  const expected::Line pen = expected::entered(0, 0, 5);
+  run.send(gbk<"2钢笔\nx"> + pen.typed + "NYx0");
+  const harness::Outcome end = run.finish();
+  EXPECT_SAME_BYTES(end.output, expected::menu + expected::name_prompt +
+                                    expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                    expected::name_count(1) + expected::proceed + "\n" + pen.shown +
+                                    expected::write_error + expected::continue_question +
+                                    expected::list_header + expected::confirm_question +
+                                    expected::closing + expected::menu + expected::farewell);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+  EXPECT_FALSE(dir.exists("dinggou.dat"));
+  EXPECT_FALSE(dir.exists("dinggou.dat.new"));
 }
 
 }  // namespace

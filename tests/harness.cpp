@@ -138,9 +138,11 @@ const std::string& program() {
 
 bool windows_program() { return program().ends_with(".exe"); }
 
-WorkDir::WorkDir() {
-  char name[] = "/tmp/dinggou-test-XXXXXX";
-  if (::mkdtemp(name) == nullptr) fail("mkdtemp");
+WorkDir::WorkDir() : WorkDir("/tmp") {}
+
+WorkDir::WorkDir(const std::string& parent) {
+  std::string name = parent + "/dinggou-test-XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) fail("mkdtemp");
   path_ = name;
 }
 

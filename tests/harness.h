@@ -23,6 +23,7 @@ bool windows_program();
 class WorkDir {
  public:
   WorkDir();
+  explicit WorkDir(const std::string& parent);  // made inside `parent`
   ~WorkDir();
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;
