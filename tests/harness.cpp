@@ -52,9 +52,12 @@ constexpr int limit_ms = 10000;
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
   environment.insert(environment.end(), setup.locale.begin(), setup.locale.end());
   // A sanitizer's options say where its reports go.
+  // Under strace, the leak checker cannot trace the program itself: it would end it.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name))
-      environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name)) {
+      const bool traced = !setup.wrapper.empty() && std::string_view(name) == "ASAN_OPTIONS";
+      environment.push_back(std::string(name) + "=" + value + (traced ? ":detect_leaks=0" : ""));
+    }
   }
   std::vector<std::string> arguments = setup.wrapper;
   arguments.push_back(program());
