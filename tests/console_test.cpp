@@ -98,9 +98,15 @@ namespace in_process {
 
 using console::platform::Arrival;
 
+// What arrives, held here: an Arrival only views its bytes.
+struct Input {
+  std::string bytes;
+  int after_ms = 0;
+};
+
 struct Case {
   const char* what;
-  std::vector<Arrival> input;
+  std::vector<Input> input;
   bool terminal;                 // standard input a GBK terminal; else a pipe
   std::string reads;             // one letter a read: k a key, n a number, w a word
   std::vector<std::string> got;  // what each read gives
@@ -126,7 +132,9 @@ std::string read_one(char kind) {
 }
 
 std::vector<std::string> run(const Case& c) {
-  console::platform::set_input(c.input.data(), c.input.size(), {c.terminal, c.terminal, false});
+  std::vector<Arrival> arrivals;
+  for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
+  console::platform::set_input(arrivals.data(), arrivals.size(), {c.terminal, c.terminal, false});
   console::start();
   std::vector<std::string> got;
   for (char kind : c.reads) got.push_back(read_one(kind));
