@@ -24,12 +24,13 @@ struct Search {
   const char* echo;        // shown before the word, which a line break follows
   const char* count_line;  // shown before the count, which the rest of the line follows
   char (product::*field)[goods::text_size];
+  console::Kind kind;
 };
 
 constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 ">, gbk<"\n 共有 ">,
-                         &product::name};
+                         &product::name, console::Kind::goods_name};
 constexpr Search by_model{gbk<"\n 请输入你要查找的型号 :">, gbk<" 您查找的是 ">, gbk<" 共有 ">,
-                          &product::type};
+                          &product::type, console::Kind::model};
 
 void print_count(const char* count_line, int count) {
   console::print(count_line);
@@ -47,7 +48,7 @@ int list_matches(const Search& search) {
   goods::Scan scan;
   console::print(search.prompt);
   char word[search_word_bound + 1];
-  if (!console::read_word(word)) return -1;
+  if (!console::read_word(word, search.kind)) return -1;
   console::print(search.echo);
   console::print_text(word);
   console::print("\n");

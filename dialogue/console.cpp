@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dialogue/line_editor.h"
 #include "dialogue/platform.h"
 
 namespace console {
@@ -20,8 +21,34 @@ bool is_blank(int b) { return b == ' ' || in_range(b, '\t', '\r'); }
 char out[platform::write_size];
 std::size_t out_len = 0;
 
+// What the output's last row holds so far: the prompt a line is edited after.
+char row[prompt_capacity];
+std::size_t row_len = 0;
+
+void remember_row(const char* bytes, std::size_t size) {
+  if (const void* end = memrchr(bytes, '\n', size)) {
+    const std::size_t after = static_cast<std::size_t>(static_cast<const char*>(end) - bytes) + 1;
+    bytes += after;
+    size -= after;
+    row_len = 0;
+  }
+  if (size > sizeof row) {
+    bytes += size - sizeof row;
+    size = sizeof row;
+  }
+  if (row_len + size > sizeof row) {  // the row keeps its end
+    const std::size_t dropped = row_len + size - sizeof row;
+    std::memmove(row, row + dropped, row_len - dropped);
+    row_len -= dropped;
+  }
+  std::memcpy(row + row_len, bytes, size);
+  row_len += size;
+}
+
 void flush() {
-  if (out_len > 0) platform::write(out, out_len);
+  if (out_len == 0) return;
+  if (streams.line_editing) remember_row(out, out_len);
+  platform::write(out, out_len);
   out_len = 0;
 }
 
@@ -53,20 +80,37 @@ std::size_t in_pos = 0;
 std::size_t in_len = 0;
 bool in_end = false;
 
+std::size_t edit_line();
+
 // Reads more input into the empty input buffer; false at the end of input.
 bool fill() {
   if (in_end) return false;
   if (streams.input_terminal || !platform::input_waiting(0)) flush();
-  in_pos = 0;
-  // A key read takes one byte at a time, so that keys typed ahead stay queued.
-  in_len = platform::read(in, in_key_mode ? 1 : sizeof in);
+  in_pos = in_len = 0;
+  if (streams.line_editing && !in_key_mode) {
+    in_len = edit_line();  // which read the keys through `in`
+    in_pos = 0;
+  } else {
+    // A key read takes one byte at a time, so that keys typed ahead stay queued.
+    in_len = platform::read(in, in_key_mode ? 1 : sizeof in);
+  }
   in_end = in_len == 0;
   return !in_end;
 }
 
+// The bytes of the key press being read, for the line editor.
+unsigned char pressed[16];
+std::size_t pressed_len = 0;
+
+int take() {
+  const unsigned char b = in[in_pos++];
+  if (pressed_len < sizeof pressed) pressed[pressed_len++] = b;
+  return b;
+}
+
 int next_byte() {
   if (in_pos == in_len && !fill()) return -1;
-  return in[in_pos++];
+  return take();
 }
 
 // The next byte if it comes within `wait_ms`, without taking it; -1 if none.
@@ -188,12 +232,12 @@ void hold_rest_of_line() {
 bool take_escape_sequence() {
   int b = peek_byte(escape_wait_ms);
   if (b < 0) return false;
-  ++in_pos;
+  take();
   if (b == '[') {  // CSI: parameter and intermediate bytes, then a final byte
-    while (in_range(b = peek_byte(escape_wait_ms), 0x20, 0x3F)) ++in_pos;
-    if (in_range(b, 0x40, 0x7E)) ++in_pos;
+    while (in_range(b = peek_byte(escape_wait_ms), 0x20, 0x3F)) take();
+    if (in_range(b, 0x40, 0x7E)) take();
   } else if (b == 'O') {  // SS3: one final byte
-    if (in_range(peek_byte(escape_wait_ms), 0x40, 0x7E)) ++in_pos;
+    if (in_range(peek_byte(escape_wait_ms), 0x40, 0x7E)) take();
   }
   return true;
 }
@@ -202,17 +246,138 @@ bool is_trail(int b, bool utf8) {
   return utf8 ? in_range(b, 0x80, 0xBF) : in_range(b, 0x40, 0xFE) && b != 0x7F;
 }
 
+// The rest of a character arrives with its first byte: take what is there, wait for nothing.
+// On a GBK terminal a character may be one of GB18030's four bytes: lead, digit, lead, digit.
+void take_rest_of_character(int first) {
+  const bool utf8 = streams.utf8_keys;
+  if (!utf8 && in_range(peek_byte(0), '0', '9')) {
+    take();
+    if (in_range(peek_byte(0), 0x81, 0xFE)) take();
+    if (in_range(peek_byte(0), '0', '9')) take();
+    return;
+  }
+  for (int n = trail_bytes(static_cast<unsigned char>(first), utf8); n > 0; --n) {
+    if (!is_trail(peek_byte(0), utf8)) break;
+    take();
+  }
+}
+
 int read_terminal_key() {
+  pressed_len = 0;
   const int first = next_byte();
   if (first < 0) return key_end;
   if (first == key_esc) return take_escape_sequence() ? key_other : key_esc;
   if (first < 0x80) return first;
-  // The rest of a character arrives with its first byte: take what is there, wait for nothing.
-  for (int n = trail_bytes(static_cast<unsigned char>(first), streams.utf8_keys); n > 0; --n) {
-    if (!is_trail(peek_byte(0), streams.utf8_keys)) break;
-    ++in_pos;
+  if (trail_bytes(static_cast<unsigned char>(first), streams.utf8_keys) > 0) {
+    take_rest_of_character(first);
   }
   return key_other;
+}
+
+// ---- the line editor, where the terminal stays in key mode
+
+Kind kind = Kind::number;  // of the prompt that asks for the next line
+LineEditor editor;
+unsigned char edited[line_capacity + 1];
+
+void show(Text& shown) {
+  print(shown);
+  shown.size = 0;
+}
+
+// The editing key that an escape sequence stands for; false for one that edits nothing.
+bool escape_edit(Edit& what) {
+  if (pressed_len < 3) return false;
+  const unsigned char final = pressed[pressed_len - 1];
+  if (pressed[1] == 'O' || (pressed[1] == '[' && in_range(final, 'A', 'Z'))) {
+    switch (final) {
+      case 'A': what = Edit::earlier; return true;
+      case 'B': what = Edit::later; return true;
+      case 'C': what = Edit::right; return true;
+      case 'D': what = Edit::left; return true;
+      case 'H': what = Edit::home; return true;
+      case 'F': what = Edit::end; return true;
+      default: return false;
+    }
+  }
+  if (pressed[1] != '[' || final != '~') return false;
+  int number = 0;  // ESC [ number ~, or with modifiers ESC [ number ; modifiers ~
+  for (std::size_t i = 2; i < pressed_len && in_range(pressed[i], '0', '9'); ++i) {
+    number = number * 10 + (pressed[i] - '0');
+  }
+  switch (number) {
+    case 1:
+    case 7: what = Edit::home; return true;
+    case 4:
+    case 8: what = Edit::end; return true;
+    case 3: what = Edit::remove; return true;
+    default: return false;
+  }
+}
+
+// What one key press does to the line being edited: false once the line is done (Enter, or
+// the end-of-file key, which gives what is typed without a line break).
+bool feed(int key, Text& shown, bool& line_break) {
+  const platform::EditingKeys& keys = streams.editing_keys;
+  if (key == '\n' || key == '\r') return line_break = true, false;
+  if (key == keys.end) return false;
+  if (key == keys.erase || key == 0x7F || key == 0x08) {
+    edit(editor, Edit::erase, shown);
+  } else if (key == keys.kill) {
+    edit(editor, Edit::kill, shown);
+  } else if (key == keys.word_erase) {
+    edit(editor, Edit::erase_word, shown);
+  } else if (key == 0x01) {
+    edit(editor, Edit::home, shown);
+  } else if (key == 0x05) {
+    edit(editor, Edit::end, shown);
+  } else if (key == '\t' || (key >= ' ' && key < 0x7F)) {
+    const unsigned char byte = static_cast<unsigned char>(key);
+    edit(editor, Edit::insert, shown, &byte, 1);
+  } else if (key == key_other && pressed[0] == key_esc) {
+    Edit what;
+    if (escape_edit(what)) edit(editor, what, shown);
+  } else if (key == key_other) {
+    unsigned char gbk[sizeof pressed];
+    const std::size_t size = platform::typed_to_gbk(pressed, pressed_len, gbk);
+    edit(editor, Edit::insert, shown, gbk, size);
+  }
+  return true;  // every other key does nothing
+}
+
+// Reads one line through the editor: its GBK bytes and line break, as the terminal's line mode
+// would have given them; 0 at the end of input.
+std::size_t edit_line() {
+  flush();
+  edit_start(editor, row, row_len, platform::columns(), kind);
+  in_key_mode = true;
+  Text shown;
+  bool line_break = false;
+  for (bool going = true; going;) {
+    if (in_pos == in_len && !platform::input_waiting(0)) {
+      editor.columns = platform::columns();
+      show_pending(editor, shown);
+      show(shown);
+      flush();
+      while (!platform::input_waiting(-1)) {
+        if (!platform::take_continued()) continue;
+        show_again(editor, shown);
+        show(shown);
+        flush();
+      }
+    }
+    const int key = read_terminal_key();
+    going = key != key_end && feed(key, shown, line_break);
+    show(shown);
+  }
+  in_key_mode = false;
+  if (line_break) edit_finish(editor, shown);
+  show(shown);
+  const std::size_t size = editor.length;
+  std::memcpy(edited, editor.line, size);
+  if (line_break) edited[size] = '\n';
+  std::memcpy(in, edited, size + line_break);
+  return size + line_break;
 }
 
 }  // namespace
@@ -227,6 +392,7 @@ void start() {
   line_pos = line_len = 0;
   line_ended = true;
   dropping = false;
+  row_len = 0;
 }
 
 void finish() {
@@ -270,7 +436,8 @@ int read_key() {
   return key;
 }
 
-Item read_number(std::int32_t& value) {
+Item read_number(std::int32_t& value, Kind of) {
+  kind = of;
   const unsigned char* word;
   std::size_t length;
   bool whole;
@@ -278,7 +445,8 @@ Item read_number(std::int32_t& value) {
   return whole && parse_number(word, length, value) ? Item::taken : Item::not_a_number;
 }
 
-bool read_word(char* word, std::size_t bound) {
+bool read_word(char* word, std::size_t bound, Kind of) {
+  kind = of;
   const unsigned char* found;
   std::size_t length;
   bool whole;

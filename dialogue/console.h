@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dialogue/line_editor.h"
 #include "dialogue/text.h"
 
 namespace console {
@@ -60,13 +61,14 @@ void write_stderr(std::string_view text);
 enum class Item { taken, not_a_number, end };
 // The next word, if it is an optional + or - and decimal digits within the int32 range; any
 // other word is dropped (Item::not_a_number), the rest of the pending line stays.
-[[nodiscard]] Item read_number(std::int32_t& value);
+// `of`: the kind of prompt, whose earlier lines Up and Down bring back on a terminal.
+[[nodiscard]] Item read_number(std::int32_t& value, Kind of = Kind::number);
 // The next word, cut to at most `bound` bytes at a GBK character boundary (the rest of that
 // word is dropped), NUL-terminated. False at the end of input.
-[[nodiscard]] bool read_word(char* word, std::size_t bound);
+[[nodiscard]] bool read_word(char* word, std::size_t bound, Kind of);
 template <std::size_t N>
-[[nodiscard]] bool read_word(char (&word)[N]) {
-  return read_word(word, N - 1);
+[[nodiscard]] bool read_word(char (&word)[N], Kind of) {
+  return read_word(word, N - 1, of);
 }
 
 // The rules above, without the streams, for tests.

@@ -89,7 +89,7 @@ Screen shurudizhi(Flow&) {
   for (;;) {
     console::print_line(gbk<" 请输入您的邮寄地址 :">);
     char address[address_bound + 1];
-    if (!console::read_word(address)) return Screen::end_of_input;
+    if (!console::read_word(address, console::Kind::address)) return Screen::end_of_input;
     console::print(gbk<" 您的地址是 :">);
     console::print_text(address);
     console::print("\n\n");

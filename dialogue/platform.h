@@ -7,11 +7,21 @@
 
 namespace console::platform {
 
+// The terminal's own editing characters: what its erase, kill and word-erase keys and its
+// end-of-file key send.
+struct EditingKeys {
+  unsigned char erase = 0x7F, kill = 0x15, word_erase = 0x17, end = 0x04;
+};
+
 // Decided once, at start-up, for each stream on its own.
 struct Streams {
   bool input_terminal;   // keys are read one press at a time, lines in the terminal's line mode
   bool output_terminal;  // a person reads the output: control bytes in it are made visible
   bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
+  // The terminal stays in key mode for the whole run and the console edits typed lines
+  // itself, echoing them; otherwise lines are read in the terminal's own line mode.
+  bool line_editing = false;
+  EditingKeys editing_keys = {};
 };
 
 Streams start();
@@ -33,8 +43,17 @@ void write_stderr(const char* bytes, std::size_t size);
 // On a terminal outside key mode it reads one typed line, converted to GBK.
 std::size_t read(unsigned char* bytes, std::size_t size);
 
-// True if input can be read within `wait_ms` (0: only what is there already).
+// True if input can be read within `wait_ms` (0: only what is there already; -1: for ever).
+// False also when a signal came first.
 bool input_waiting(int wait_ms);
+
+// Text typed at the terminal, in the terminal's encoding, as GBK, which is never longer: a
+// character without a GBK form becomes '?'.
+std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
+// True once after the program has been stopped and continued: the screen may have changed.
+bool take_continued();
+// The terminal's width in columns; 80 where it does not say.
+int columns();
 
 // Key mode: each key press is readable at once, unechoed. False if the terminal refused it.
 // Leaving it gives back the settings lines are read in; if the terminal refuses that, finish()

@@ -10,12 +10,14 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -51,6 +53,8 @@ bool apply(int which) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &settings(whic
 int line_settings() { return term.lines_differ ? lines : as_found; }
 
 bool reading_keys = false;  // between enter_key_mode() and leave_key_mode()
+bool editing = false;       // key mode for the whole run: the console edits lines itself
+volatile sig_atomic_t continued = 0;
 
 // ---- signals: a handler only gives the terminal back and lets the signal act
 
@@ -62,11 +66,13 @@ void install(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// Every signal whose default action ends the program, the synchronous ones of a fault too: on
+// return the signal is delivered again (a fault is met again), with its default action.
 extern "C" void on_fatal_signal(int signal) {
   const int saved_errno = errno;
   if (applied != as_found) (void)apply(as_found);
   std::signal(signal, SIG_DFL);
-  std::raise(signal);  // delivered on return, with its default action
+  std::raise(signal);
   errno = saved_errno;
 }
 
@@ -81,13 +87,16 @@ extern "C" void on_stop_signal(int) {
   std::raise(SIGTSTP);  // the program stops here until SIGCONT
   install(SIGTSTP, on_stop_signal);
   if (applied != as_found) (void)apply(applied);  // also when the stop was not carried out
+  continued = 1;
   errno = saved_errno;
 }
 
-// A stop by any signal may have let the shell change the settings: put the program's back.
+// A stop by any signal may have let the shell change the settings and the screen: put the
+// program's settings back, and say so, so that a line being edited is shown again.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
   if (applied != as_found) (void)apply(applied);
+  continued = 1;
   errno = saved_errno;
 }
 
@@ -103,7 +112,8 @@ void take_the_terminal() {
   term.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   term.keys.c_cc[VMIN] = 1;
   term.keys.c_cc[VTIME] = 0;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                     SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     install_unless_ignored(signal, on_fatal_signal);
   }
   install_unless_ignored(SIGTSTP, on_stop_signal);
@@ -130,9 +140,38 @@ iconv_t open_conversion(const char* to, const char* from) {
                                          : none;
 }
 
+// The locale named by the environment, as setlocale looks it up: the first non-empty of
+// LC_ALL, LC_CTYPE and LANG.
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+
+// Whether a locale's name says UTF-8: its codeset (after the '.', before any '@'; the whole
+// name when it has no '.'), in any case, with or without the hyphen.
+bool name_says_utf8(const char* name) {
+  const char* codeset = std::strchr(name, '.');
+  codeset = codeset != nullptr ? codeset + 1 : name;
+  char folded[8];
+  std::size_t n = 0;
+  for (; *codeset != '\0' && *codeset != '@'; ++codeset) {
+    if (*codeset == '-') continue;
+    if (n == sizeof folded) return false;
+    const char c = *codeset;
+    folded[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return n == 4 && std::memcmp(folded, "utf8", 4) == 0;
+}
+
+// Decided by the locale where it is installed; where it is not (a fresh server, a container, a
+// remote login that sends its own), by its name.
 bool locale_is_utf8() {
-  const char* name = std::setlocale(LC_CTYPE, "");
-  const bool utf8 = name != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* found = std::setlocale(LC_CTYPE, "");
+  const bool utf8 = found != nullptr ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
+                                     : name_says_utf8(locale_name());
   std::setlocale(LC_CTYPE, "C");  // the program itself works on bytes
   return utf8;
 }
@@ -239,6 +278,8 @@ Streams start() {
   Streams streams{};
   applied = as_found;
   reading_keys = false;
+  editing = false;
+  continued = 0;
   streams.input_terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
   streams.output_terminal = ::isatty(STDOUT_FILENO);
   const bool utf8 = (streams.input_terminal || streams.output_terminal) && locale_is_utf8();
@@ -254,6 +295,14 @@ Streams start() {
     if (from_terminal != none) term.lines.c_iflag |= IUTF8;
     term.lines_differ = term.lines.c_iflag != term.saved.c_iflag;
     take_the_terminal();
+    // Kept in key mode from here to the end: keys typed while the program is busy are echoed
+    // by the line editor after their own prompt, never by the terminal wherever it is.
+    applied = keys;
+    editing = apply(keys);
+    if (!editing) applied = term.lines_differ ? lines : as_found;
+    streams.line_editing = editing;
+    streams.editing_keys = {term.saved.c_cc[VERASE], term.saved.c_cc[VKILL],
+                            term.saved.c_cc[VWERASE], term.saved.c_cc[VEOF]};
   }
   return streams;
 }
@@ -279,11 +328,33 @@ void write_stderr(const char* bytes, std::size_t size) { write_all(bytes, size, 
 
 bool input_waiting(int wait_ms) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
-  return ::poll(&fd, 1, wait_ms) > 0;
+  const int ready = ::poll(&fd, 1, wait_ms);
+  // Anything but a signal is for read() to meet: an error, the end.
+  return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
+std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk) {
+  if (from_terminal != none) return to_gbk(typed, size, gbk);
+  std::memcpy(gbk, typed, size);
+  return size;
+}
+
+bool take_continued() {
+  const bool was = continued != 0;
+  continued = 0;
+  return was;
+}
+
+int columns() {
+  winsize size{};
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  }
+  return 80;
 }
 
 std::size_t read(unsigned char* bytes, std::size_t size) {
-  const bool typed_line = from_terminal != none && !reading_keys;
+  const bool typed_line = from_terminal != none && !reading_keys && !editing;
   unsigned char* into = typed_line ? typed : bytes;
   if (typed_line && size > sizeof typed) size = sizeof typed;
   for (;;) {
@@ -300,6 +371,7 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
 }
 
 bool enter_key_mode() {
+  if (editing) return reading_keys = true;
   const int before = applied;
   applied = keys;
   reading_keys = apply(keys);
@@ -310,6 +382,7 @@ bool enter_key_mode() {
 void leave_key_mode() {
   if (!reading_keys) return;
   reading_keys = false;
+  if (editing) return;
   if (apply(line_settings())) applied = line_settings();
 }
 

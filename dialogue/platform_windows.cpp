@@ -238,6 +238,23 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
   return n;
 }
 
+// The console reads its lines in its own line mode, which edits CJK text correctly: the console
+// layer never edits them here, and never needs to convert a typed character itself.
+std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk) {
+  std::memcpy(gbk, typed, size);
+  return size;
+}
+
+bool take_continued() { return false; }
+
+int columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console_output && GetConsoleScreenBufferInfo(output, &info)) {
+    return info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  return 80;
+}
+
 bool enter_key_mode() {
   key_mode = true;
   return true;

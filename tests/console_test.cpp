@@ -128,13 +128,17 @@ std::string read_one(char kind) {
     return item == console::Item::taken ? std::to_string(value) : "not a number";
   }
   char word[64];
-  return console::read_word(word) ? std::string(word) : "end";
+  const console::Kind of = kind == 'a' ? console::Kind::address : console::Kind::goods_name;
+  return console::read_word(word, of) ? std::string(word) : "end";
 }
 
-std::vector<std::string> run(const Case& c) {
+// On a terminal that keeps key mode, lines go through the console's own line editor.
+std::vector<std::string> run(const Case& c, bool editing = false) {
   std::vector<Arrival> arrivals;
   for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
-  console::platform::set_input(arrivals.data(), arrivals.size(), {c.terminal, c.terminal, false});
+  console::platform::Streams streams{c.terminal, c.terminal, false};
+  streams.line_editing = editing;
+  console::platform::set_input(arrivals.data(), arrivals.size(), streams);
   console::start();
   std::vector<std::string> got;
   for (char kind : c.reads) got.push_back(read_one(kind));
@@ -190,6 +194,12 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
       {"SS3", {{"\x1bOP4"}}, true, "kk", {"other", "4"}},
       {"a GBK lead byte, then DEL", {{"\x81\x7f"}}, true, "kk", {"other", "127"}},
       {"a GBK character whose trail looks like ASCII", {{"\x81N1"}}, true, "kk", {"other", "1"}},
+      {"a GB18030 character of four bytes",
+       {{"\x81\x30\x81\x30"
+         "1"}},
+       true,
+       "kk",
+       {"other", "1"}},
       {"0x80 is a key of one byte",
        {{"\x80"
          "A"}},
@@ -210,6 +220,108 @@ TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
   EXPECT_EQ(run(lone_escape), lone_escape.got);
   EXPECT_GE(console::platform::longest_wait_ms(), 40);
   EXPECT_LE(console::platform::longest_wait_ms(), 100);
+}
+
+// The line editor: what a finished line gives is what the terminal's line mode would have
+// given for the same keys, minus the editing.
+TEST(LineEditor, EditingKeys) {
+  const std::string pen = "\xB8\xD6\xB1\xCA";  // 钢笔
+  const Case cases[] = {
+      {"typed", {{"abc\n"}}, true, "w", {"abc"}},
+      {"the erase key takes a GBK character", {{pen + "\xB1\xCA\x7f\n"}}, true, "w", {pen}},
+      {"and so does backspace",
+       {{"ab\x08"
+         "c\n"}},
+       true,
+       "w",
+       {"ac"}},
+      {"a GB18030 character of four bytes", {{"a\x81\x30\x81\x30\x7f\n"}}, true, "w", {"a"}},
+      {"the kill key takes the line", {{"abc\x15xy\n"}}, true, "w", {"xy"}},
+      {"the word-erase key the last word", {{"ab cd  \x17\n"}}, true, "ww", {"ab", "end"}},
+      {"left, then text inserted", {{"ac\x1b[Db\n"}}, true, "w", {"abc"}},
+      {"Ctrl-A and Ctrl-E",
+       {{"bc\x01"
+         "a\x05"
+         "d\n"}},
+       true,
+       "w",
+       {"abcd"}},
+      {"Home and End, as terminals send them",
+       {{"c\x1b[Hb\x1bOHa\x1b[F1\x1b[1~0\x1b[4~2\x1bOF3\x1b[7~\x1b[8~4\n"}},
+       true,
+       "w",
+       {"0abc1234"}},
+      {"left and right over a GBK character",
+       {{pen + "\x1b[D\x1b[D\x1b[Cx\n"}},
+       true,
+       "w",
+       {"\xB8\xD6x\xB1\xCA"}},
+      {"Delete", {{"abc\x1b[D\x1b[D\x1b[3~\n"}}, true, "w", {"ac"}},
+      {"keys that edit nothing are never text",
+       {{"a\x1b[15~\x1bOP\x02\x0b\x1b[1;5Cb\x1b[200~\n"}},
+       true,
+       "w",
+       {"ab"}},
+      {"a tab is a blank between words", {{"a\tb\n"}}, true, "ww", {"a", "b"}},
+      {"Ctrl-D on an empty line is the end", {{"\x04"}}, true, "w", {"end"}},
+      {"Ctrl-D after text gives it, the line goes on",
+       {{"ab\x04"
+         "cd\n"}},
+       true,
+       "w",
+       {"abcd"}},
+      {"Up brings back the line before", {{"abc\n\x1b[A\n"}}, true, "ww", {"abc", "abc"}},
+      {"from prompts of the same kind only", {{"abc\n\x1b[A\nxyz\n"}}, true, "wa", {"abc", "xyz"}},
+      {"Down, back to the line being typed",
+       {{"abc\nxy\x1b[A\x1b[B\n"}},
+       true,
+       "ww",
+       {"abc", "xy"}},
+      {"Up twice, then edited",
+       {{"one\ntwo\n\x1b[A\x1b[A\x7f\x7f"
+         "ce\n"}},
+       true,
+       "www",
+       {"one", "two", "oce"}},
+      {"a line wider than the terminal",
+       {{std::string(300, 'q') + "\x01z\n"}},
+       true,
+       "w",
+       {"z" + std::string(62, 'q')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+}
+
+// What the editor shows: typed text as a terminal echoes it, after its own prompt; an erase
+// by the columns of the character; any other change a redraw of the row.
+TEST(LineEditor, WhatTheScreenShows) {
+  struct Shown {
+    const char* what;
+    std::string typed, then;  // `then` arrives once what is typed has been shown
+    std::string output;
+  };
+  const std::string pen = "\xB8\xD6\xB1\xCA";
+  const Shown cases[] = {
+      {"typed ahead, shown after the prompt", "ab\n", "", "P:ab\n"},
+      {"a GBK character erased: two columns", pen + "\x7f", "\n", "P:" + pen + "\b\b  \b\b\n"},
+      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[K\r\x1b[3C\rP:ab\x1b[K\n"},
+      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[K\n"},
+      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[K\n"},
+  };
+  for (const Shown& c : cases) {
+    const Arrival typed[] = {{c.typed}, {c.then, 10}};
+    console::platform::Streams streams{true, true, false};
+    streams.line_editing = true;
+    console::platform::set_input(typed, 2, streams);
+    console::start();
+    console::print("P:");
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    EXPECT_EQ(std::string(console::platform::output()), c.output) << c.what;
+  }
 }
 
 }  // namespace in_process

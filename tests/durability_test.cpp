@@ -120,6 +120,7 @@ TEST(Durability, LinksAndFifosAtTheNames) {
     }
   }
   // A FIFO put at the catalogue's name while the program waits: the search reads memory.
+  if (harness::windows_program()) GTEST_SKIP() << "Windows has no FIFOs; the links passed";
   WorkDir dir;
   const harness::Outcome end = harness::run_edited(
       dir, expected::menu,

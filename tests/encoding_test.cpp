@@ -38,12 +38,11 @@ harness::Setup in_locale(const std::vector<std::string>& locale) {
 
 const harness::Setup utf8_locale = in_locale({"LANG=C.UTF-8"});
 
-// Sends `keys`, then waits until `shown` (GBK) is on the UTF-8 screen and the terminal is set
-// for the next read: a key read or a line read.
-[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown,
-                         bool key_read) {
+// Sends `keys`, then waits until `shown` (GBK) is on the UTF-8 screen, the terminal in the
+// program's key mode.
+[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown) {
   run.send(keys);
-  return run.wait_for(on_terminal(utf8_of(shown))) && run.wait_for_key_mode(key_read);
+  return run.wait_for(on_terminal(utf8_of(shown))) && run.wait_for_key_mode(true);
 }
 
 // The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides.
@@ -68,7 +67,7 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
     PtyRun run(dir, in_locale(c.locale));
     ASSERT_TRUE(run.wait_for(shown(menu)) && run.wait_for_key_mode(true)) << c.locale[0];
     run.send("2");
-    ASSERT_TRUE(run.wait_for(shown(expected::name_prompt)) && run.wait_for_key_mode(false));
+    ASSERT_TRUE(run.wait_for(shown(expected::name_prompt)) && run.wait_for_key_mode(true));
     run.send(pen + "\n");
     ASSERT_TRUE(run.wait_for(shown(expected::proceed)) && run.wait_for_key_mode(true));
     run.send(esc);
@@ -96,11 +95,13 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
     for (int i = 0; i < 400; ++i) line += " x";
     line += "\n";
     WorkDir dir;
-    PtyRun run(dir, utf8_locale);
-    ASSERT_TRUE(go_to(run, "", menu, true));
-    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
-    ASSERT_TRUE(go_to(run, "x", expected::number_prompt, false));
-    ASSERT_TRUE(go_to(run, line, expected::rows[0], false));
+    harness::Setup wide = utf8_locale;
+    wide.columns = 1000;  // the typed line is echoed as it is typed, on one row
+    PtyRun run(dir, wide);
+    ASSERT_TRUE(go_to(run, "", menu));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed));
+    ASSERT_TRUE(go_to(run, "x", expected::number_prompt));
+    ASSERT_TRUE(go_to(run, line, expected::rows[0]));
     run.send("\x04");  // the end of input
     std::string screen = run.finish().output;
     std::erase(screen, '\r');
@@ -124,15 +125,15 @@ TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
       {"钢笔\n", pen_found},
       {"钢笔笔\x7f\n", pen_found},  // DEL: the terminal's erase key
       {"😀笔\n", expected::name_echo(gbk<"?笔">) + expected::name_count(0)},
-      {"钢笔\x1b[A\n", expected::name_echo(gbk<"钢笔^[[A">) + expected::name_count(0)},
+      {"钢笔\x1b[A\x1b[15~\x1bOP\n", pen_found},  // keys that edit nothing are never text
       {"钢笔\nx", pen_found + "\n" + expected::number_prompt},
   };
   for (const Case& c : cases) {
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
     ASSERT_EQ(run.initial_settings().c_cc[VERASE], '\x7f');
-    ASSERT_TRUE(go_to(run, "", menu, true));
-    ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
+    ASSERT_TRUE(go_to(run, "", menu));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
     run.send(c.typed);
     EXPECT_TRUE(run.wait_for(on_terminal(utf8_of(c.shown)))) << testing::PrintToString(c.typed);
   }
@@ -144,17 +145,17 @@ TEST_F(Utf8Terminal, ACharacterAtAKeyReadIsOneKeyPress) {
   for (const std::string key : {"钢", "😀", "é"}) {
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
-    ASSERT_TRUE(go_to(run, "", menu, true));
-    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
-    ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt, false));
+    ASSERT_TRUE(go_to(run, "", menu));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed));
+    ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt));
     run.send("1\n");
     EXPECT_TRUE(run.wait_for(on_terminal(utf8_of("1\n" + expected::rows[0])))) << key;
   }
 }
 
-// A record's text field may hold any bytes (an edited catalogue file) and a typed word an arrow
-// key's: on a terminal their control bytes show as ^X, and the columns count what is shown; a
-// pipe gets the bytes as they are.
+// A record's text field may hold any bytes (an edited catalogue file), and a word read from a
+// pipe an arrow key's: on a terminal control bytes show as ^X, and the columns count what is
+// shown; a pipe gets the bytes as they are.
 TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
   expected::Goods pen = expected::catalogue[0];
   pen.name = "a\x1b[2J\x7f";
@@ -177,13 +178,8 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
   ASSERT_TRUE(run.wait_for(on_terminal(menu)) && run.wait_for_key_mode(true));
   dir.write("shangpin.dat", file);
   run.send("3");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)) && run.wait_for_key_mode(false));
-  run.send("aa\x1b[A\n");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa^[[A"))));
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::no_records)) && run.wait_for_key_mode(true));
-  run.send("x3");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)) && run.wait_for_key_mode(false));
-  run.send("aa\n");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::model_prompt)) && run.wait_for_key_mode(true));
+  run.send("aa\x1b[A\n");  // on a terminal the arrow key edits the line, and is never text
   EXPECT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa") + "   1 a^[[2J^?   " + row_end)));
 }
 
@@ -192,7 +188,7 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
 TEST_F(Utf8Terminal, ABurstAtTheMenuIsOneKeyAndALine) {
   WorkDir dir;
   PtyRun run(dir, utf8_locale);
-  ASSERT_TRUE(go_to(run, "", menu, true));
+  ASSERT_TRUE(go_to(run, "", menu));
   run.send("2" + utf8_of(gbk<"钢笔">) + "\n");
   EXPECT_TRUE(
       run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))));
@@ -204,8 +200,8 @@ TEST_F(Utf8Terminal, ALongTypedLineIsConvertedWhole) {
   for (int blanks = 1020; blanks < 1028; ++blanks) {
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
-    ASSERT_TRUE(go_to(run, "", menu, true));
-    ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
+    ASSERT_TRUE(go_to(run, "", menu));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
     run.send(std::string(blanks, ' ') + utf8_of(gbk<"钢笔">) + "\n");
     EXPECT_TRUE(
         run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))))
@@ -228,10 +224,10 @@ TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
   ASSERT_EQ(expected::number_prompt.size(), 28u);
   WorkDir dir;
   PtyRun run(dir, utf8_locale);
-  ASSERT_TRUE(go_to(run, "", menu, true));
-  ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+  ASSERT_TRUE(go_to(run, "", menu));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed));
   dir.write("shangpin.dat", file);
-  ASSERT_TRUE(go_to(run, "x", expected::number_prompt, false));
+  ASSERT_TRUE(go_to(run, "x", expected::number_prompt));
   run.send(line);
   std::string row = "   1 aaaaaaaaaa?0 aa             2000.00 " + utf8_of(gbk<"上海">) +
                     "    300    0\r\n\r\n" + utf8_of(expected::quantity_prompt(300));

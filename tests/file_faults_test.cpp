@@ -28,8 +28,9 @@ using harness::WorkDir;
 struct Fault {
   const char* what;
   std::function<void(const WorkDir&)> before = nullptr;  // before the program starts, if set
-  long file_size_limit = -1;                             // from the start (see harness::Setup)
-  long file_size_limit_at_edit = -1;                     // set where `edit` would be
+  bool posix_only = false;            // a fault the Windows program cannot meet (a FIFO)
+  long file_size_limit = -1;          // from the start (see harness::Setup)
+  long file_size_limit_at_edit = -1;  // set where `edit` would be
   // The program runs under strace with these arguments, if set; {dir} stands for its directory.
   std::vector<std::string> strace = {};
   std::string lead = "";  // typed first
@@ -144,6 +145,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .catalogue = expected::catalogue_file()},
       {.what = "order file a FIFO",
        .before = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat").c_str(), 0644), 0); },
+       .posix_only = true,
        .script = order_pen,
        .output =
            menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
@@ -256,6 +258,10 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
   std::string rows_not_run;
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
+    if (fault.posix_only && harness::windows_program()) {
+      rows_not_run += std::string("\n  ") + fault.what + ": no such thing on Windows";
+      continue;
+    }
     WorkDir dir;
     harness::Setup setup;
     if (!fault.strace.empty()) {

@@ -160,6 +160,8 @@ bool WorkDir::exists(std::string_view name) const {
 }
 
 std::string WorkDir::read(std::string_view name) const {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path(name), error)) return "(no regular file)";
   std::ifstream file(path(name), std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
@@ -328,7 +330,10 @@ Outcome run_edited(const WorkDir& dir, std::string_view shown, const std::functi
 
 PtyRun::PtyRun(const WorkDir& dir, const Setup& setup, bool job_control) {
   int master = -1;
-  if (::openpty(&master, &slave_fd_, nullptr, nullptr, nullptr) != 0) fail("openpty");
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = static_cast<unsigned short>(setup.columns);
+  if (::openpty(&master, &slave_fd_, nullptr, nullptr, &size) != 0) fail("openpty");
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   initial_ = settings();

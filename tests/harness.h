@@ -31,7 +31,9 @@ class WorkDir {
   const std::string& path() const { return path_; }
   std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
   bool exists(std::string_view name) const;
-  std::string read(std::string_view name) const;  // the file's bytes
+  // The file's bytes; "(no regular file)" for anything else, which is never read (a FIFO would
+  // block).
+  std::string read(std::string_view name) const;
   void write(std::string_view name, std::string_view bytes) const;
 
  private:
@@ -57,6 +59,7 @@ struct Setup {
   // file "output" in the working directory, the other streams on the terminal.
   bool input_piped = false;
   bool output_to_file = false;
+  int columns = 80;  // the pseudo-terminal's width
 };
 
 // The program run under strace with these arguments (fault injection): the Setup's wrapper.

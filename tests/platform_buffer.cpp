@@ -17,6 +17,7 @@ std::size_t at = 0;  // in the current arrival, arrivals[0]
 Streams streams{};
 bool key_mode = false;
 int longest_wait = 0;
+int terminal_columns = 80;
 
 char kept[1 << 16];
 std::size_t kept_size = 0;
@@ -44,6 +45,8 @@ void set_input(const unsigned char* bytes, std::size_t size) {
   one_arrival = {std::string_view(reinterpret_cast<const char*>(bytes), size), 0};
   set_input(&one_arrival, 1, Streams{false, false, false});
 }
+
+void set_columns(int columns) { terminal_columns = columns; }
 
 void set_input(const Arrival* first, std::size_t count, Streams as) {
   arrivals = first;
@@ -78,7 +81,7 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;
   const std::string_view from = arrivals[0].bytes.substr(at);
   std::size_t n = size < from.size() ? size : from.size();
-  if (streams.input_terminal && !key_mode) {
+  if (streams.input_terminal && !key_mode && !streams.line_editing) {
     const std::size_t line_end = from.find('\n');
     if (line_end != std::string_view::npos && line_end + 1 < n) n = line_end + 1;
   }
@@ -91,10 +94,19 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
 bool input_waiting(int wait_ms) {
   if (longest_wait >= 0 && (wait_ms < 0 || wait_ms > longest_wait)) longest_wait = wait_ms;
   if (current_left()) return true;
-  if (arrivals_left < 2) return false;
+  if (arrivals_left < 2) return wait_ms < 0;  // for ever: read() then says it is the end
   if (wait_ms >= 0 && arrivals[1].after_ms > wait_ms) return false;
   return next_arrival();
 }
+
+std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk) {
+  std::memcpy(gbk, typed, size);
+  return size;
+}
+
+bool take_continued() { return false; }
+
+int columns() { return terminal_columns; }
 
 bool enter_key_mode() {
   key_mode = true;

@@ -20,6 +20,9 @@ struct Arrival {
 void set_input(const unsigned char* bytes, std::size_t size);
 void set_input(const Arrival* arrivals, std::size_t count, Streams streams);
 
+// The width start() finds the terminal at: 80 until set.
+void set_columns(int columns);
+
 // What has been written since the last set_input, as far as the buffer holds it.
 std::string_view output();
 // The longest wait for input asked for since the last set_input (-1: for ever).

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -36,12 +38,11 @@ class Terminal : public testing::Test {
   return run.wait_for(on_terminal(expected::menu)) && run.wait_for_key_mode(true);
 }
 
-// Sends `keys`, then waits until `shown` appears and the terminal is set for the next read: a key
-// read or a line read.
-[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown,
-                         bool key_read) {
+// Sends `keys`, then waits until `shown` appears, the terminal in the program's key mode, which
+// it keeps while the program runs: keys and lines alike are read in it.
+[[nodiscard]] bool go_to(PtyRun& run, const std::string& keys, const std::string& shown) {
   run.send(keys);
-  return run.wait_for(on_terminal(shown)) && run.wait_for_key_mode(key_read);
+  return run.wait_for(on_terminal(shown)) && run.wait_for_key_mode(true);
 }
 
 // The run ends at the farewell with nothing else shown, and the terminal as it was.
@@ -73,7 +74,7 @@ TEST_F(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
       {"Y", expected::closing},           {"x", menu_prompt},
   };
   for (const auto& [keys, shown] : steps) {
-    ASSERT_TRUE(run.wait_for_key_mode(keys.back() != '\n')) << keys;
+    ASSERT_TRUE(run.wait_for_key_mode(true)) << keys;
     run.send(keys);
     ASSERT_TRUE(run.wait_for(on_terminal(shown))) << keys;
   }
@@ -105,14 +106,14 @@ TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
     WorkDir dir;
     PtyRun run(dir);
     ASSERT_TRUE(at_menu(run));
-    ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+    ASSERT_TRUE(go_to(run, "1", expected::proceed));
     run.send(c.first);
     if (!c.rest.empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       run.send(c.rest);
     }
     ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::number_prompt)));
-    ASSERT_TRUE(run.wait_for_key_mode(false));
+    ASSERT_TRUE(run.wait_for_key_mode(true));
     run.send("1\n");
     // Nothing of the key is left to spoil the number.
     ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
@@ -124,9 +125,9 @@ TEST_F(Terminal, LoneEscapeIsEscape) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "1", expected::proceed, true));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed));
   const auto sent = std::chrono::steady_clock::now();
-  ASSERT_TRUE(go_to(run, "\x1b", "\n" + expected::menu, true));
+  ASSERT_TRUE(go_to(run, "\x1b", "\n" + expected::menu));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500))
       << "a lone ESC waits too long for the rest of an escape sequence";
   run.send("0");
@@ -177,7 +178,7 @@ TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "3", expected::model_prompt, false));
+  ASSERT_TRUE(go_to(run, "3", expected::model_prompt));
   run.send("a\x03");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.signal, SIGINT);
@@ -189,7 +190,7 @@ TEST_F(Terminal, EndOfInputAtALineRead) {
   WorkDir dir;
   PtyRun run(dir);
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2", expected::name_prompt, false));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
   run.send("\x04");
   const harness::Outcome end = run.finish();
   EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
@@ -235,21 +236,54 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
   }
 }
 
-// Wherever the terminal refuses a change of its settings, the program ends with the terminal
-// as it found it.
+// The terminal calls of a short session ("0" at the menu): for each, whether it changes the
+// settings. Empty where strace cannot be used (`why` says why).
+std::vector<bool> terminal_calls(const char*& why) {
+  WorkDir dir;
+  harness::Setup setup;
+  setup.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=ioctl"}, why);
+  if (why != nullptr) return {};
+  PtyRun run(dir, setup);
+  if (!run.wait_for(on_terminal(expected::menu))) return {};
+  run.send("0\n");
+  run.finish();
+  std::vector<bool> sets;
+  std::istringstream calls(dir.read("calls"));
+  for (std::string line; std::getline(calls, line);) {
+    if (line.starts_with("ioctl(")) sets.push_back(line.find("TCSETS") != std::string::npos);
+  }
+  return sets;
+}
+
+// Wherever the terminal refuses a change of its settings, once or twice (key mode refused at
+// the start, then another change), the program ends with the terminal as it found it; only a
+// refused last call, which gives the settings back, cannot be helped.
 TEST_F(Terminal, RefusedSettingsNeverLeaveTheTerminalChanged) {
   const char* why = nullptr;
-  for (int refused = 1; refused <= 8; ++refused) {
-    const std::string when = "inject=ioctl:error=EIO:when=" + std::to_string(refused);
+  const std::vector<bool> sets = terminal_calls(why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  ASSERT_GE(sets.size(), 4u);
+  std::size_t first_set = 0, last_set = 0;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    if (sets[i] && first_set == 0) first_set = i + 1;
+    if (sets[i]) last_set = i + 1;
+  }
+  std::vector<std::string> refusals;
+  for (std::size_t call = 1; call < last_set; ++call) refusals.push_back(std::to_string(call));
+  // Key mode refused at the start: each key read then asks for it and gives it back.
+  for (std::size_t step = 1; step <= 6; ++step) {
+    refusals.push_back(std::to_string(first_set) + "+" + std::to_string(step));
+  }
+  for (const std::string& when : refusals) {
     harness::Setup setup;
-    setup.wrapper = harness::under_strace({"-e", "trace=ioctl", "-e", when}, why);
-    if (why != nullptr) GTEST_SKIP() << why;
+    setup.wrapper = harness::under_strace(
+        {"-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=" + when}, why);
     WorkDir dir;
     PtyRun run(dir, setup);
-    ASSERT_TRUE(run.wait_for(on_terminal(expected::menu))) << refused;
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::menu))) << when;
     run.send("0\n");  // the Enter, for a key read the terminal left in line mode
     const harness::Outcome end = run.finish();
-    EXPECT_EQ(end.exit_code, 0) << refused;
-    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << refused;
+    EXPECT_EQ(end.exit_code, 0) << when;
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << when;
   }
 }
