@@ -45,7 +45,8 @@ const harness::Setup utf8_locale = in_locale({"LANG=C.UTF-8"});
   return run.wait_for(on_terminal(utf8_of(shown))) && run.wait_for_key_mode(true);
 }
 
-// The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides.
+// The locale's character set, looked up as usual (LC_ALL, then LC_CTYPE, then LANG), decides;
+// for a locale that is not installed, its name.
 TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
   struct Case {
     std::vector<std::string> locale;
@@ -57,6 +58,14 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
       {{"LC_ALL=C.UTF-8", "LANG=C"}, true},
       {{"LC_ALL=C", "LANG=C.UTF-8"}, false},
       {{"LANG=C"}, false},
+      // Named but not installed here: the name decides.
+      {{"LANG=zh_CN.UTF-8"}, true},
+      {{"LANG=en_US.utf8"}, true},
+      {{"LC_CTYPE=UTF-8"}, true},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.Utf-8@euro"}, true},
+      {{"LANG=zh_CN.GB18030"}, false},
+      {{"LANG=zh_CN.GBK"}, false},
+      {{"LANG=utf8x"}, false},
   };
   for (const Case& c : cases) {
     const auto shown = [&](const std::string& gbk_text) {

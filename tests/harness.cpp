@@ -47,6 +47,7 @@ constexpr int limit_ms = 10000;
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
   if (setup.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
+  for (int signal : setup.ignored) ::signal(signal, SIG_IGN);
   if (setup.output_closed) ::close(STDOUT_FILENO);
   if (setup.error_closed) ::close(STDERR_FILENO);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
@@ -334,6 +335,11 @@ PtyRun::PtyRun(const WorkDir& dir, const Setup& setup, bool job_control) {
   size.ws_row = 24;
   size.ws_col = static_cast<unsigned short>(setup.columns);
   if (::openpty(&master, &slave_fd_, nullptr, nullptr, &size) != 0) fail("openpty");
+  if (setup.utf8_erase) {
+    termios flags = settings();
+    flags.c_iflag |= IUTF8;
+    ::tcsetattr(slave_fd_, TCSANOW, &flags);
+  }
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   initial_ = settings();
@@ -347,6 +353,12 @@ PtyRun::PtyRun(const WorkDir& dir, const Setup& setup, bool job_control) {
     ::ioctl(slave_fd_, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(slave_fd_, fd);
     if (setup.input_piped) ::dup2(input[0], STDIN_FILENO);
+    if (setup.output_to_closed_pipe) {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(126);
+      ::close(ends[0]);
+      ::close(ends[1]);
+    }
     if (setup.output_to_file) {
       const int file = ::open(dir.path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (file < 0 || ::dup2(file, STDOUT_FILENO) < 0) ::_exit(126);

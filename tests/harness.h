@@ -51,6 +51,7 @@ struct Setup {
   std::vector<std::string> wrapper;                // a command the program is run under (strace)
   bool input_nonblocking = false;                  // its standard input left non-blocking
   bool stop_ignored = false;                       // SIGTSTP ignored when it starts
+  std::vector<int> ignored;                        // more signals ignored when it starts
   // A limit on the size of the files it writes, from the start (-1: none) or later, by
   // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
   long file_size_limit = -1;
@@ -59,7 +60,9 @@ struct Setup {
   // file "output" in the working directory, the other streams on the terminal.
   bool input_piped = false;
   bool output_to_file = false;
-  int columns = 80;  // the pseudo-terminal's width
+  int columns = 80;                    // the pseudo-terminal's width
+  bool utf8_erase = false;             // its IUTF8 flag set, as inside a UTF-8 terminal
+  bool output_to_closed_pipe = false;  // standard output a pipe that nobody reads any more
 };
 
 // The program run under strace with these arguments (fault injection): the Setup's wrapper.

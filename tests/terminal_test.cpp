@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,27 +135,76 @@ TEST_F(Terminal, LoneEscapeIsEscape) {
   EXPECT_EQ(run.finish().exit_code, 0);
 }
 
-// Ctrl-C, Ctrl-\ and the signals of a closing terminal or of kill end the program as they end
-// any program, and the terminal is the user's again.
-TEST_F(Terminal, SignalAtAKeyReadGivesTheSettingsBack) {
+// Every signal whose default action ends the program ends it as it ends any program, at a key
+// read or while a line is edited, and the terminal is the user's again; one that was ignored
+// when the program started stays ignored.
+TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
   struct Case {
-    const char* keys;  // typed, or nullptr
-    int signal;        // sent by kill when nothing is typed
+    const char* keys;  // typed, or nullptr: then sent by kill
+    int signal;
   };
-  for (const Case& c : {Case{"\x03", SIGINT}, Case{"\x1c", SIGQUIT}, Case{nullptr, SIGTERM},
-                        Case{nullptr, SIGHUP}}) {
-    WorkDir dir;
-    PtyRun run(dir);
-    ASSERT_TRUE(at_menu(run));
-    if (c.keys != nullptr) {
-      run.send(c.keys);
-    } else {
-      ::kill(run.program(), c.signal);
+  const Case cases[] = {
+      {"\x03", SIGINT},   {"\x1c", SIGQUIT},  {nullptr, SIGTERM},   {nullptr, SIGHUP},
+      {nullptr, SIGPIPE}, {nullptr, SIGALRM}, {nullptr, SIGUSR1},   {nullptr, SIGUSR2},
+      {nullptr, SIGXCPU}, {nullptr, SIGXFSZ}, {nullptr, SIGVTALRM}, {nullptr, SIGPROF},
+      {nullptr, SIGABRT}, {nullptr, SIGSEGV}, {nullptr, SIGBUS},    {nullptr, SIGFPE},
+      {nullptr, SIGILL},
+  };
+  for (const bool editing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(strsignal(c.signal)) + (editing ? ", editing a line" : ""));
+      WorkDir dir;
+      PtyRun run(dir);
+      ASSERT_TRUE(at_menu(run));
+      if (editing) ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+      if (c.keys != nullptr) {
+        run.send(c.keys);
+      } else {
+        ::kill(run.program(), c.signal);
+      }
+      const harness::Outcome end = run.finish();
+      EXPECT_EQ(end.signal, c.signal);
+      EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
     }
-    const harness::Outcome end = run.finish();
-    EXPECT_EQ(end.signal, c.signal);
-    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings())) << c.signal;
   }
+  WorkDir dir;
+  harness::Setup setup;
+  setup.ignored = {SIGUSR1, SIGALRM};
+  PtyRun run(dir, setup);
+  ASSERT_TRUE(at_menu(run));
+  ::kill(run.program(), SIGUSR1);
+  ::kill(run.program(), SIGALRM);
+  run.send("0");
+  expect_only_menu_and_farewell(run);
+}
+
+// Output to a pipe whose reader has gone (dinggou | head -c 10, run on a terminal): SIGPIPE
+// ends the program, and the terminal it reads keys from is given back.
+TEST_F(Terminal, OutputToAPipeThatClosesGivesTheSettingsBack) {
+  WorkDir dir;
+  harness::Setup setup;
+  setup.output_to_closed_pipe = true;
+  PtyRun run(dir, setup);
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.signal, SIGPIPE);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
+// After Ctrl-Z and fg at a line being edited, the prompt and what was typed are shown again,
+// and the line goes on.
+TEST_F(Terminal, StopAndContinueWhileEditing) {
+  WorkDir dir;
+  PtyRun run(dir, {}, true);
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  run.send("\x1a");
+  ASSERT_TRUE(run.wait_stopped());
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  ::kill(run.program(), SIGCONT);
+  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[K"));
+  ASSERT_TRUE(go_to(run, "c\n", expected::name_echo("abc")));
+  run.send("x0");
+  EXPECT_EQ(run.finish().exit_code, 0);
 }
 
 // Ctrl-Z gives the terminal back before the program stops; SIGCONT takes the key read back, as
@@ -183,6 +233,19 @@ TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.signal, SIGINT);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
+// A GBK terminal inside a UTF-8 one (luit, a GBK window of screen) inherits the outer one's
+// UTF-8 erase flag: the erase key still takes back one whole GBK character.
+TEST_F(Terminal, EraseByGbkCharacterInsideAUtf8Terminal) {
+  WorkDir dir;
+  harness::Setup setup;
+  setup.utf8_erase = true;
+  PtyRun run(dir, setup);
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  run.send(gbk<"钢笔笔\x7f\n">);
+  EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
 }
 
 // Ctrl-D at the start of a line is the end of input on a terminal.

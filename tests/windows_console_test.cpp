@@ -13,71 +13,20 @@
 #include "goods/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
+#include "tests/tmux.h"
 
 namespace {
 
+using harness::quoted;
+using harness::Tmux;
 using harness::utf8_of;
 using harness::WorkDir;
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // The Windows form of a path on the machine's root, which wine calls drive Z:.
 std::string windows_path(std::string path) {
   for (char& c : path) c = c == '/' ? '\\' : c;
   return "Z:" + path;
 }
-
-// One tmux server of the test's own, with one window of 100 columns.
-class Tmux {
- public:
-  explicit Tmux(const std::string& command)
-      : socket_("dinggou-test-" + std::to_string(::getpid())) {
-    run("new-session -d -s console -x 100 -y 50 " + quoted(command));
-    run("set-option -t console remain-on-exit on");
-  }
-  ~Tmux() { run("kill-server"); }
-
-  void keys(const std::string& keys) { run("send-keys -t console " + keys); }
-  void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
-
-  // The whole screen and what scrolled off it, as UTF-8.
-  std::string screen() const {
-    std::string shown;
-    FILE* pipe = ::popen(tmux("capture-pane -p -J -S - -t console").c_str(), "r");
-    if (pipe == nullptr) return shown;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      shown.append(buffer, n);
-    ::pclose(pipe);
-    return shown;
-  }
-
-  // Waits until `text` is on the screen after what was waited for last.
-  [[nodiscard]] bool wait_for(const std::string& text) {
-    for (int tries = 0; tries < 1000; ++tries) {
-      const std::size_t at = screen().find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
- private:
-  std::string tmux(const std::string& arguments) const {
-    return "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-  }
-  void run(const std::string& arguments) const { (void)!std::system(tmux(arguments).c_str()); }
-
-  std::string socket_;
-  std::size_t seen_ = 0;
-};
 
 class WineConsole : public testing::Test {
  protected:

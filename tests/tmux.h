@@ -1,0 +1,88 @@
+#pragma once
+// A tmux server of the test's own: a real terminal emulator whose screen and cursor the tests
+// read, as a user sees them.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace harness {
+
+// Quoted for the shell.
+inline std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Why tmux cannot be used here, or nullptr.
+inline const char* no_tmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0 ? nullptr
+                                                             : "no tmux here (Debian: tmux)";
+}
+
+// One tmux server of the test's own, with one window of 100 columns.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& command)
+      : socket_("dinggou-test-" + std::to_string(::getpid())) {
+    run("new-session -d -s console -x 100 -y 50 " + quoted(command));
+    run("set-option -t console remain-on-exit on");
+  }
+  ~Tmux() { run("kill-server"); }
+
+  void keys(const std::string& keys) { run("send-keys -t console " + keys); }
+  void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
+
+  // The whole screen and what scrolled off it, as UTF-8.
+  std::string screen() const {
+    std::string shown;
+    FILE* pipe = ::popen(tmux("capture-pane -p -J -S - -t console").c_str(), "r");
+    if (pipe == nullptr) return shown;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      shown.append(buffer, n);
+    ::pclose(pipe);
+    return shown;
+  }
+
+  // The cursor's column and row.
+  std::pair<int, int> cursor() const {
+    int x = -1, y = -1;
+    FILE* pipe =
+        ::popen(tmux("display-message -p -t console '#{cursor_x} #{cursor_y}'").c_str(), "r");
+    if (pipe == nullptr) return {x, y};
+    if (std::fscanf(pipe, "%d %d", &x, &y) != 2) x = y = -1;
+    ::pclose(pipe);
+    return {x, y};
+  }
+
+  // Waits until `text` is on the screen after what was waited for last.
+  [[nodiscard]] bool wait_for(const std::string& text) {
+    for (int tries = 0; tries < 1000; ++tries) {
+      const std::size_t at = screen().find(text, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  std::string tmux(const std::string& arguments) const {
+    return "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+  }
+  void run(const std::string& arguments) const { (void)!std::system(tmux(arguments).c_str()); }
+
+  std::string socket_;
+  std::size_t seen_ = 0;
+};
+
+}  // namespace harness
