@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "dialogue/screens.h"
 #include "goods/catalogue.h"
@@ -93,7 +94,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::remove(goods::catalogue_file);
   std::remove(goods::order_file);
-  console::platform::set_input(data, size);
+  // A first byte 0xFF: the rest is typed at a terminal, whose lines the console edits itself.
+  console::platform::Arrival typed{};
+  if (size > 0 && data[0] == 0xFF) {
+    typed.bytes = std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1);
+    console::platform::Streams terminal{true, true, false};
+    terminal.line_editing = true;
+    console::platform::set_input(&typed, 1, terminal);
+  } else {
+    console::platform::set_input(data, size);
+  }
   const int status = dialogue::run_program();
   check(status == 0, "the run did not end with exit status 0");
   check(goods::j >= 0 && goods::j <= goods::order_capacity, "j outside 0..20");
