@@ -26,11 +26,12 @@ char row[prompt_capacity];
 std::size_t row_len = 0;
 
 void remember_row(const char* bytes, std::size_t size) {
-  if (const void* end = memrchr(bytes, '\n', size)) {
-    const std::size_t after = static_cast<std::size_t>(static_cast<const char*>(end) - bytes) + 1;
-    bytes += after;
-    size -= after;
+  for (std::size_t at = size; at > 0; --at) {
+    if (bytes[at - 1] != '\n') continue;
+    bytes += at;
+    size -= at;
     row_len = 0;
+    break;
   }
   if (size > sizeof row) {
     bytes += size - sizeof row;

@@ -156,7 +156,9 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
       WorkDir dir;
       PtyRun run(dir);
       ASSERT_TRUE(at_menu(run));
-      if (editing) ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+      if (editing) {
+        ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+      }
       if (c.keys != nullptr) {
         run.send(c.keys);
       } else {

@@ -1,12 +1,20 @@
-// The Windows program in a console: wine gives it one inside a real terminal, here tmux, whose
-// screen the test reads. Runs when the tests run the Windows program (DINGGOU_TEST_PROGRAM set
-// to dinggou.exe) and tmux is there.
+// The Windows program in a console: the one wine gives it inside a real terminal, here tmux,
+// whose screen the test reads; and wine's own console window under Xvfb, driven by xdotool,
+// read from the files and the processes the program leaves. Runs when the tests run the Windows
+// program (DINGGOU_TEST_PROGRAM set to dinggou.exe) and the tools are there.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -85,14 +93,161 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
-TEST_F(WineConsole, EscapeAtAKeyRead) {
-  GTEST_SKIP() << "wine's console inside a terminal drops a lone ESC pressed at a key read (seen "
-                  "in tmux), where Windows gives it as 27: ESC on a console is not tested here";
+// ---- wine's own console window, under Xvfb, driven with xdotool
+
+// An X server of the test's own, on a display it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char number[16] = {};
+    for (std::size_t got = 0; got + 1 < sizeof number;) {
+      const ssize_t n = ::read(ready[0], number + got, 1);
+      if (n <= 0 || number[got] == '\n') break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(ready[0]);
+    if (number[0] != '\0') display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// What a command prints.
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
 }
 
-TEST_F(WineConsole, CtrlCGivesTheCodePagesBack) {
-  GTEST_SKIP() << "Ctrl-C under wine in a terminal ends the whole console session, the program "
-                  "and the command around it, so no code page can be read afterwards";
+// True while a process of that name runs (a zombie has ended).
+bool running(const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size())
+      continue;
+    if (line.substr(open + 1, close - open - 1) == name && line[close + 2] != 'Z') return true;
+  }
+  return false;
+}
+
+bool within_ten_seconds(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The program in wine's console window, started by a parent that notes the console's code
+// pages before and after it ("before", "after" in its folder). The program runs under a name of
+// its own, so that no other test's program is taken for it.
+class WineWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!harness::windows_program()) {
+      GTEST_SKIP() << "a test of the Windows program: set DINGGOU_TEST_PROGRAM to dinggou.exe";
+    }
+    parent_ = std::filesystem::path(harness::program()).parent_path() / "dinggou_window_parent.exe";
+    if (!std::filesystem::exists(parent_)) GTEST_SKIP() << "no " << parent_ << " built beside it";
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no " << tool << " here (Debian: xvfb, xdotool)";
+      }
+    }
+    if (std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0) {
+      GTEST_SKIP() << "no python3-xlib here, to close the window as a window manager would";
+    }
+    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    name_ = "dg" + std::to_string(::getpid()) + ".exe";
+    std::filesystem::copy_file(harness::program(), dir_.path(name_));
+    std::filesystem::copy_file(parent_, dir_.path("parent.exe"));
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string command =
+        "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_.display() + " WINEDEBUG=-all " +
+        (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
+        "wine wineconsole parent.exe " + name_ + " >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(within_ten_seconds([&] {
+      window_ = output_of(xdo("search --name parent.exe"));
+      return !window_.empty() && dir_.exists("shangpin.dat");
+    })) << "no console window with the program in it";
+    window_ = window_.substr(0, window_.find('\n'));
+  }
+  void TearDown() override {
+    if (!name_.empty()) (void)!std::system(("pkill -KILL -x " + name_ + " 2>/dev/null").c_str());
+  }
+
+  std::string xdo(const std::string& arguments) const {
+    return "DISPLAY=" + xvfb_.display() + " xdotool " + arguments + " 2>/dev/null";
+  }
+  // Key presses into the window, as xdotool names them.
+  void keys(const std::string& names) const {
+    (void)!std::system(xdo("windowfocus --sync " + window_ + " key --delay 20 " + names).c_str());
+  }
+  [[nodiscard]] bool program_ends() const {
+    return within_ten_seconds([&] { return !running(name_.substr(0, 15)); });
+  }
+
+  Xvfb xvfb_;
+  WorkDir dir_;
+  std::filesystem::path parent_;
+  std::string name_, window_;
+};
+
+// ESC at a key read goes back to the menu: were it lost, the keys after it would order goods
+// number 7, not 1.
+TEST_F(WineWindow, EscapeAtAKeyRead) {
+  keys("1 Escape 3 7 Return x 1 x 1 Return 5 Return a d d r Return x N Y");
+  ASSERT_TRUE(program_ends());
+  EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// Ctrl-C ends the program, and the console has the code pages it had before.
+TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
+  keys("2");
+  keys("ctrl+c");
+  ASSERT_TRUE(program_ends());
+  ASSERT_TRUE(within_ten_seconds([&] { return dir_.exists("after"); }));
+  EXPECT_EQ(dir_.read("after"), dir_.read("before"));
+  EXPECT_NE(dir_.read("before"), "936 936\n") << "the test needs a console not in code page 936";
+}
+
+// Closing the window (WM_DELETE_WINDOW, as a window manager's close button sends it) ends the
+// program; nothing of it is left running.
+TEST_F(WineWindow, ClosingTheWindowEndsTheProgram) {
+  const std::string close =
+      std::string(DINGGOU_SOURCE_DIR) + "/tools/close-window " + xvfb_.display() + " " + window_;
+  ASSERT_EQ(std::system(close.c_str()), 0);
+  EXPECT_TRUE(program_ends());
+  EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file());
 }
 
 }  // namespace
