@@ -304,7 +304,7 @@ bool escape_edit(Edit& what) {
   if (pressed[1] != '[' || final != '~') return false;
   int number = 0;  // ESC [ number ~, or with modifiers ESC [ number ; modifiers ~
   for (std::size_t i = 2; i < pressed_len && in_range(pressed[i], '0', '9'); ++i) {
-    number = number * 10 + (pressed[i] - '0');
+    if (number < 1000) number = number * 10 + (pressed[i] - '0');  // none that long means much
   }
   switch (number) {
     case 1:
