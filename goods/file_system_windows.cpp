@@ -79,12 +79,14 @@ bool claim_folder() {
   char name[64];
   std::snprintf(name, sizeof name, "Local\\dinggou-%016llx", hash);
   claim = CreateMutexA(nullptr, TRUE, name);
-  if (claim != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(claim);
-    claim = nullptr;
-    return false;
-  }
-  return true;
+  if (claim == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  // The name is there: held by a copy that runs, or left by one that has just ended, whose
+  // claim the system lets go of a moment later (abandoned, then ours).
+  const DWORD waited = WaitForSingleObject(claim, 1000);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+  CloseHandle(claim);
+  claim = nullptr;
+  return false;
 }
 
 // The console's events are handled on a thread of their own, after the code pages are given

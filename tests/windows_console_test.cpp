@@ -3,8 +3,10 @@
 // read from the files and the processes the program leaves. Runs when the tests run the Windows
 // program (DINGGOU_TEST_PROGRAM set to dinggou.exe) and the tools are there.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -158,8 +161,9 @@ bool running(const std::string& name) {
   return false;
 }
 
-bool within_ten_seconds(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 1000; ++tries) {
+// Wine starts slowly on a loaded machine: the limits are generous.
+bool within_half_a_minute(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 3000; ++tries) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -185,17 +189,22 @@ class WineWindow : public testing::Test {
     if (std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0) {
       GTEST_SKIP() << "no python3-xlib here, to close the window as a window manager would";
     }
-    if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    // One at a time: wine's desktop, which shows every window of the wine session, lives on
+    // the X server of the first window opened.
+    lock_ = ::open("/tmp/dinggou-wine-window.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) GTEST_SKIP() << "no lock for the window";
+    xvfb_.emplace();
+    if (xvfb_->display().empty()) GTEST_SKIP() << "Xvfb did not start";
     name_ = "dg" + std::to_string(::getpid()) + ".exe";
     std::filesystem::copy_file(harness::program(), dir_.path(name_));
     std::filesystem::copy_file(parent_, dir_.path("parent.exe"));
     const char* prefix = std::getenv("WINEPREFIX");
     const std::string command =
-        "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_.display() + " WINEDEBUG=-all " +
+        "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_->display() + " WINEDEBUG=-all " +
         (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
         "wine wineconsole parent.exe " + name_ + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(within_ten_seconds([&] {
+    ASSERT_TRUE(within_half_a_minute([&] {
       window_ = output_of(xdo("search --name parent.exe"));
       return !window_.empty() && dir_.exists("shangpin.dat");
     })) << "no console window with the program in it";
@@ -203,20 +212,23 @@ class WineWindow : public testing::Test {
   }
   void TearDown() override {
     if (!name_.empty()) (void)!std::system(("pkill -KILL -x " + name_ + " 2>/dev/null").c_str());
+    xvfb_.reset();
+    if (lock_ >= 0) ::close(lock_);
   }
 
   std::string xdo(const std::string& arguments) const {
-    return "DISPLAY=" + xvfb_.display() + " xdotool " + arguments + " 2>/dev/null";
+    return "DISPLAY=" + xvfb_->display() + " xdotool " + arguments + " 2>/dev/null";
   }
   // Key presses into the window, as xdotool names them.
   void keys(const std::string& names) const {
-    (void)!std::system(xdo("windowfocus --sync " + window_ + " key --delay 20 " + names).c_str());
+    (void)!std::system(xdo("windowfocus --sync " + window_ + " key --delay 50 " + names).c_str());
   }
   [[nodiscard]] bool program_ends() const {
-    return within_ten_seconds([&] { return !running(name_.substr(0, 15)); });
+    return within_half_a_minute([&] { return !running(name_.substr(0, 15)); });
   }
 
-  Xvfb xvfb_;
+  int lock_ = -1;
+  std::optional<Xvfb> xvfb_;
   WorkDir dir_;
   std::filesystem::path parent_;
   std::string name_, window_;
@@ -235,7 +247,7 @@ TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
   keys("2");
   keys("ctrl+c");
   ASSERT_TRUE(program_ends());
-  ASSERT_TRUE(within_ten_seconds([&] { return dir_.exists("after"); }));
+  ASSERT_TRUE(within_half_a_minute([&] { return dir_.exists("after"); }));
   EXPECT_EQ(dir_.read("after"), dir_.read("before"));
   EXPECT_NE(dir_.read("before"), "936 936\n") << "the test needs a console not in code page 936";
 }
@@ -244,7 +256,7 @@ TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
 // program; nothing of it is left running.
 TEST_F(WineWindow, ClosingTheWindowEndsTheProgram) {
   const std::string close =
-      std::string(DINGGOU_SOURCE_DIR) + "/tools/close-window " + xvfb_.display() + " " + window_;
+      std::string(DINGGOU_SOURCE_DIR) + "/tools/close-window " + xvfb_->display() + " " + window_;
   ASSERT_EQ(std::system(close.c_str()), 0);
   EXPECT_TRUE(program_ends());
   EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file());
