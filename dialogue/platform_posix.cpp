@@ -296,9 +296,10 @@ Streams start() {
     term.lines_differ = term.lines.c_iflag != term.saved.c_iflag;
     take_the_terminal();
     // Kept in key mode from here to the end: keys typed while the program is busy are echoed
-    // by the line editor after their own prompt, never by the terminal wherever it is.
+    // by the line editor after their own prompt, never by the terminal wherever it is. Only
+    // where the output is a terminal too: the editor's echo goes where the output goes.
     applied = keys;
-    editing = apply(keys);
+    editing = streams.output_terminal && apply(keys);
     if (!editing) applied = term.lines_differ ? lines : as_found;
     streams.line_editing = editing;
     streams.editing_keys = {term.saved.c_cc[VERASE], term.saved.c_cc[VKILL],

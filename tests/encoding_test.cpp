@@ -264,10 +264,17 @@ TEST_F(Utf8Terminal, MixedStreams) {
     setup.output_to_file = true;
     WorkDir dir;
     PtyRun run(dir, setup);
+    // The terminal echoes the typed line itself: the editor's echo would go into the file.
     ASSERT_TRUE(run.wait_for_key_mode(true));
-    run.send("0");
+    run.send("2");
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send("aa\n");
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("x0");
     EXPECT_EQ(run.finish().exit_code, 0);
-    EXPECT_SAME_BYTES(dir.read("output"), menu + expected::farewell);
+    EXPECT_SAME_BYTES(dir.read("output"), menu + expected::name_prompt + expected::name_echo("aa") +
+                                              expected::name_count(0) + expected::no_records +
+                                              menu + expected::farewell);
   }
 }
 
