@@ -24,7 +24,9 @@
 namespace harness {
 namespace {
 
-constexpr int limit_ms = 10000;
+// How long a test waits for what it expects before it fails. Wine, under the load of the whole
+// suite, now and then takes ten seconds and more to start a program.
+int limit_ms() { return windows_program() ? 40000 : 10000; }
 
 [[noreturn]] void fail(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -113,7 +115,7 @@ constexpr int limit_ms = 10000;
 
 // Checks `done` every millisecond until it holds; false if the limit passes first.
 bool within_limit(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms());
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -195,7 +197,7 @@ bool Running::read_some(int timeout_ms) {
 }
 
 bool Running::wait_for(std::string_view text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms());
   for (;;) {
     const std::size_t at = output_.find(text, seen_);
     if (at != std::string::npos) {
@@ -242,7 +244,7 @@ long Running::cpu_ticks() const {
 
 Outcome Running::wait_exit() {
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms());
   while (::waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid_, SIGKILL);
