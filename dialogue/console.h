@@ -11,7 +11,8 @@
 // the next line is begun, and further lines while they hold only blanks. A line of any length
 // is taken item by item; only a single word longer than the 4096 bytes the console holds of a
 // line is cut. A key read takes the next key press after the pending line, which stays for the
-// next prompt. On a terminal, a line is typed and edited as the terminal itself allows; a key
+// next prompt. On a terminal that keeps key mode for the run, a line is typed through the
+// console's own line editor (line_editor.h), elsewhere in the terminal's own line mode; a key
 // read takes one key press, unechoed and without Enter, and the terminal is given back as it
 // was found on every way out, signals included.
 

@@ -57,7 +57,8 @@ int columns();
 
 // Key mode: each key press is readable at once, unechoed. False if the terminal refused it.
 // Leaving it gives back the settings lines are read in; if the terminal refuses that, finish()
-// tries again to give back the settings the program found.
+// tries again to give back the settings the program found. Where lines are edited by the
+// console (Streams::line_editing), key mode is kept for the whole run and both do nothing.
 bool enter_key_mode();
 void leave_key_mode();
 
