@@ -162,6 +162,23 @@ bool running(const std::string& name) {
 }
 
 // Wine starts slowly on a loaded machine: the limits are generous.
+// Ends every process whose environment names this X display.
+void end_processes_on(const std::string& display) {
+  const std::string wanted = "DISPLAY=" + display;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(file, variable, '\0')) {
+      if (variable == wanted) {
+        ::kill(std::stoi(pid), SIGKILL);
+        break;
+      }
+    }
+  }
+}
+
 bool within_half_a_minute(const std::function<bool()>& done) {
   for (int tries = 0; tries < 3000; ++tries) {
     if (done()) return true;
@@ -212,6 +229,9 @@ class WineWindow : public testing::Test {
   }
   void TearDown() override {
     if (!name_.empty()) (void)!std::system(("pkill -KILL -x " + name_ + " 2>/dev/null").c_str());
+    // Wine's desktop process lives on the X server of the first window it showed: it goes with
+    // this one, so that the next test's wine starts one on its own.
+    if (xvfb_) end_processes_on(xvfb_->display());
     xvfb_.reset();
     if (lock_ >= 0) ::close(lock_);
   }
