@@ -103,15 +103,15 @@ bool fill() {
 unsigned char pressed[16];
 std::size_t pressed_len = 0;
 
-int take() {
-  const unsigned char b = in[in_pos++];
-  if (pressed_len < sizeof pressed) pressed[pressed_len++] = b;
-  return b;
-}
-
 int next_byte() {
   if (in_pos == in_len && !fill()) return -1;
-  return take();
+  return in[in_pos++];
+}
+
+// Takes the byte a key read has peeked at, as part of the key press.
+void take() {
+  if (pressed_len < sizeof pressed) pressed[pressed_len++] = in[in_pos];
+  ++in_pos;
 }
 
 // The next byte if it comes within `wait_ms`, without taking it; -1 if none.
@@ -264,9 +264,10 @@ void take_rest_of_character(int first) {
 }
 
 int read_terminal_key() {
-  pressed_len = 0;
   const int first = next_byte();
   if (first < 0) return key_end;
+  pressed[0] = static_cast<unsigned char>(first);
+  pressed_len = 1;
   if (first == key_esc) return take_escape_sequence() ? key_other : key_esc;
   if (first < 0x80) return first;
   if (trail_bytes(static_cast<unsigned char>(first), streams.utf8_keys) > 0) {
@@ -279,11 +280,16 @@ int read_terminal_key() {
 
 Kind kind = Kind::number;  // of the prompt that asks for the next line
 LineEditor editor;
-unsigned char edited[line_capacity + 1];
 
 void show(Text& shown) {
   print(shown);
   shown.size = 0;
+}
+
+// Before the editor waits: what it shows is on the screen.
+void show_now(Text& shown) {
+  show(shown);
+  flush();
 }
 
 // The editing key that an escape sequence stands for; false for one that edits nothing.
@@ -320,7 +326,10 @@ bool escape_edit(Edit& what) {
 // the end-of-file key, which gives what is typed without a line break).
 bool feed(int key, Text& shown, bool& line_break) {
   const platform::EditingKeys& keys = streams.editing_keys;
-  if (key == '\n' || key == '\r') return line_break = true, false;
+  if (key == '\n' || key == '\r') {
+    line_break = true;
+    return false;
+  }
   if (key == keys.end) return false;
   if (key == keys.erase || key == 0x7F || key == 0x08) {
     edit(editor, Edit::erase, shown);
@@ -358,13 +367,11 @@ std::size_t edit_line() {
     if (in_pos == in_len && !platform::input_waiting(0)) {
       editor.columns = platform::columns();
       show_pending(editor, shown);
-      show(shown);
-      flush();
+      show_now(shown);
       while (!platform::input_waiting(-1)) {
         if (!platform::take_continued()) continue;
         show_again(editor, shown);
-        show(shown);
-        flush();
+        show_now(shown);
       }
     }
     const int key = read_terminal_key();
@@ -374,11 +381,10 @@ std::size_t edit_line() {
   in_key_mode = false;
   if (line_break) edit_finish(editor, shown);
   show(shown);
-  const std::size_t size = editor.length;
-  std::memcpy(edited, editor.line, size);
-  if (line_break) edited[size] = '\n';
-  std::memcpy(in, edited, size + line_break);
-  return size + line_break;
+  // Every key read went through `in` and was taken: the line takes its place.
+  std::memcpy(in, editor.line, editor.length);
+  if (line_break) in[editor.length] = '\n';
+  return editor.length + line_break;
 }
 
 }  // namespace

@@ -218,7 +218,10 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
       }
       return;
     case Edit::left:
-      if (e.cursor > 0) e.cursor = before(e, e.cursor), e.shown_as_is = false;
+      if (e.cursor > 0) {
+        e.cursor = before(e, e.cursor);
+        e.shown_as_is = false;
+      }
       return;
     case Edit::right:
       if (e.cursor < e.length) {
@@ -226,8 +229,14 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
         e.shown_as_is = false;
       }
       return;
-    case Edit::home: e.cursor = 0, e.shown_as_is = false; return;
-    case Edit::end: e.cursor = e.length, e.shown_as_is = false; return;
+    case Edit::home:
+      e.cursor = 0;
+      e.shown_as_is = false;
+      return;
+    case Edit::end:
+      e.cursor = e.length;
+      e.shown_as_is = false;
+      return;
     case Edit::earlier: return show_history(e, e.earlier + 1);
     case Edit::later: return show_history(e, e.earlier - 1);
   }

@@ -1,10 +1,11 @@
 // The console on POSIX systems: termios for the key read, poll for what is waiting, signals
 // that give the terminal back, and iconv for terminals that speak UTF-8.
 //
-// On a terminal, lines are read in the terminal's own canonical, echoing mode; a key read
-// switches to non-canonical mode without echo for one key press and back. The settings found at
-// start-up are given back on every way out: the end, and every signal that ends or stops the
-// program.
+// On a terminal that is the output too, the program's key mode (non-canonical, no echo, signals
+// kept) holds for the whole run and the console edits lines itself; elsewhere lines are read in
+// the terminal's own canonical, echoing mode and a key read switches to key mode for one key
+// press and back. The settings found at start-up are given back on every way out: the end, and
+// every signal that ends or stops the program.
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -298,9 +299,8 @@ Streams start() {
     // Kept in key mode from here to the end: keys typed while the program is busy are echoed
     // by the line editor after their own prompt, never by the terminal wherever it is. Only
     // where the output is a terminal too: the editor's echo goes where the output goes.
-    applied = keys;
-    editing = streams.output_terminal && apply(keys);
-    if (!editing) applied = term.lines_differ ? lines : as_found;
+    editing = streams.output_terminal && enter_key_mode();
+    reading_keys = false;  // entered for the run, not for one key read
     streams.line_editing = editing;
     streams.editing_keys = {term.saved.c_cc[VERASE], term.saved.c_cc[VKILL],
                             term.saved.c_cc[VWERASE], term.saved.c_cc[VEOF]};
