@@ -113,16 +113,6 @@ int limit_ms() { return windows_program() ? 40000 : 10000; }
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
-// Checks `done` every millisecond until it holds; false if the limit passes first.
-bool within_limit(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms());
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -133,6 +123,15 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+bool within_limit(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms());
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 const std::string& program() {
   static const std::string path = [] {
@@ -211,7 +210,7 @@ bool Running::wait_for(std::string_view text) {
 int Running::wait_for_open(const std::string& path) const {
   const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
   int found = -1;
-  within_limit([&] {
+  (void)within_limit([&] {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
       if (std::filesystem::read_symlink(entry.path(), error) == path) {

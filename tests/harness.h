@@ -19,6 +19,10 @@ const std::string& program();
 // True when that is the Windows program, which the tests run under wine.
 bool windows_program();
 
+// Checks `done` every millisecond until it holds; false if the tests' limit passes first (10
+// seconds; 40 for the Windows program, which wine may be slow to start).
+[[nodiscard]] bool within_limit(const std::function<bool()>& done);
+
 // A temporary directory, removed with everything in it when the test ends.
 class WorkDir {
  public:

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -47,13 +45,9 @@ std::string rows(const Tmux& tmux) {
 
 // Waits until the cursor is at `x` and the screen holds `row` as a whole row.
 [[nodiscard]] bool wait_for_row(const Tmux& tmux, const std::string& row, int x) {
-  for (int tries = 0; tries < 1000; ++tries) {
-    if (tmux.cursor().first == x && rows(tmux).find("\n" + row + "\n") != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return harness::within_limit([&] {
+    return tmux.cursor().first == x && rows(tmux).find("\n" + row + "\n") != std::string::npos;
+  });
 }
 
 // A CJK character takes two columns: the erase key takes it back whole and the cursor goes back

@@ -20,6 +20,18 @@ inline std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// What a shell command prints.
+inline std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
 // Why tmux cannot be used here, or nullptr.
 inline const char* no_tmux() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0 ? nullptr
@@ -40,25 +52,14 @@ class Tmux {
   void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
 
   // The whole screen and what scrolled off it, as UTF-8.
-  std::string screen() const {
-    std::string shown;
-    FILE* pipe = ::popen(tmux("capture-pane -p -J -S - -t console").c_str(), "r");
-    if (pipe == nullptr) return shown;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      shown.append(buffer, n);
-    ::pclose(pipe);
-    return shown;
-  }
+  std::string screen() const { return output_of(tmux("capture-pane -p -J -S - -t console")); }
 
   // The cursor's column and row.
   std::pair<int, int> cursor() const {
     int x = -1, y = -1;
-    FILE* pipe =
-        ::popen(tmux("display-message -p -t console '#{cursor_x} #{cursor_y}'").c_str(), "r");
-    if (pipe == nullptr) return {x, y};
-    if (std::fscanf(pipe, "%d %d", &x, &y) != 2) x = y = -1;
-    ::pclose(pipe);
+    const std::string at =
+        output_of(tmux("display-message -p -t console '#{cursor_x} #{cursor_y}'"));
+    if (std::sscanf(at.c_str(), "%d %d", &x, &y) != 2) x = y = -1;
     return {x, y};
   }
 

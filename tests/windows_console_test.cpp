@@ -10,16 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -28,6 +25,7 @@
 
 namespace {
 
+using harness::output_of;
 using harness::quoted;
 using harness::Tmux;
 using harness::utf8_of;
@@ -135,18 +133,6 @@ class Xvfb {
   std::string display_;
 };
 
-// What a command prints.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 // True while a process of that name runs (a zombie has ended).
 bool running(const std::string& name) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -161,7 +147,6 @@ bool running(const std::string& name) {
   return false;
 }
 
-// Wine starts slowly on a loaded machine: the limits are generous.
 // Ends every process whose environment names this X display.
 void end_processes_on(const std::string& display) {
   const std::string wanted = "DISPLAY=" + display;
@@ -177,14 +162,6 @@ void end_processes_on(const std::string& display) {
       }
     }
   }
-}
-
-bool within_half_a_minute(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 3000; ++tries) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // The program in wine's console window, started by a parent that notes the console's code
@@ -221,7 +198,7 @@ class WineWindow : public testing::Test {
         (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
         "wine wineconsole parent.exe " + name_ + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(within_half_a_minute([&] {
+    ASSERT_TRUE(harness::within_limit([&] {
       window_ = output_of(xdo("search --name parent.exe"));
       return !window_.empty() && dir_.exists("shangpin.dat");
     })) << "no console window with the program in it";
@@ -244,7 +221,7 @@ class WineWindow : public testing::Test {
     (void)!std::system(xdo("windowfocus --sync " + window_ + " key --delay 50 " + names).c_str());
   }
   [[nodiscard]] bool program_ends() const {
-    return within_half_a_minute([&] { return !running(name_.substr(0, 15)); });
+    return harness::within_limit([&] { return !running(name_.substr(0, 15)); });
   }
 
   int lock_ = -1;
@@ -267,7 +244,7 @@ TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
   keys("2");
   keys("ctrl+c");
   ASSERT_TRUE(program_ends());
-  ASSERT_TRUE(within_half_a_minute([&] { return dir_.exists("after"); }));
+  ASSERT_TRUE(harness::within_limit([&] { return dir_.exists("after"); }));
   EXPECT_EQ(dir_.read("after"), dir_.read("before"));
   EXPECT_NE(dir_.read("before"), "936 936\n") << "the test needs a console not in code page 936";
 }
