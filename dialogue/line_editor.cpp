@@ -2,25 +2,21 @@
 
 #include <cstring>
 
-#include "dialogue/gbk_widths.h"
+#include "dialogue/characters.h"
 
 namespace console {
 namespace {
 
-// The lines typed earlier in this run, for each kind of prompt: a few, and only short ones.
-constexpr int history_size = 8;
-constexpr std::size_t history_line = 512;
-struct History {
-  unsigned char lines[history_size][history_line];
-  std::size_t lengths[history_size];
-  int count;  // how many are kept, at most history_size
-  int next;   // where the next one goes
-};
-History histories[static_cast<int>(Kind::count)];
+// What a word erase passes over before the word, and stops at after it.
+bool is_blank_between_words(int b) { return b == ' ' || b == '\t'; }
 
-bool in_range(int b, int low, int high) { return b >= low && b <= high; }
-bool is_lead(int b) { return in_range(b, 0x81, 0xFE); }
-bool is_blank(int b) { return b == ' ' || b == '\t'; }
+std::size_t character_size(const unsigned char* bytes, std::size_t at, std::size_t length) {
+  return characters::size_at(bytes + at, length - at);
+}
+
+int character_columns(const unsigned char* bytes, std::size_t at, std::size_t size) {
+  return characters::columns(bytes + at, size);
+}
 
 int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
   int columns = 0;
@@ -124,7 +120,7 @@ void erase(LineEditor& e, Text& shown) {
 }
 
 void show_history(LineEditor& e, int earlier) {
-  const History& h = histories[static_cast<int>(e.kind)];
+  const History& h = e.histories[static_cast<int>(e.kind)];
   if (earlier < 0 || earlier > h.count || earlier == e.earlier) return;
   if (e.earlier == 0) {
     std::memcpy(e.typed, e.line, e.length);
@@ -136,8 +132,8 @@ void show_history(LineEditor& e, int earlier) {
   load(e, h.lines[slot], h.lengths[slot]);
 }
 
-void keep(const LineEditor& e) {
-  History& h = histories[static_cast<int>(e.kind)];
+void keep(LineEditor& e) {
+  History& h = e.histories[static_cast<int>(e.kind)];
   if (e.length == 0 || e.length > history_line) return;
   std::memcpy(h.lines[h.next], e.line, e.length);
   h.lengths[h.next] = e.length;
@@ -146,26 +142,6 @@ void keep(const LineEditor& e) {
 }
 
 }  // namespace
-
-std::size_t character_size(const unsigned char* bytes, std::size_t at, std::size_t length) {
-  if (!is_lead(bytes[at]) || at + 1 >= length) return 1;
-  const int trail = bytes[at + 1];
-  if (in_range(trail, 0x30, 0x39) && at + 3 < length && is_lead(bytes[at + 2]) &&
-      in_range(bytes[at + 3], 0x30, 0x39)) {
-    return 4;  // GB18030's four-byte characters
-  }
-  return in_range(trail, 0x40, 0xFE) && trail != 0x7F ? 2 : 1;
-}
-
-int character_columns(const unsigned char* bytes, std::size_t at, std::size_t size) {
-  if (size == 1) return 1;
-  if (size == 4) return 2;
-  const int code = bytes[at] << 8 | bytes[at + 1];
-  for (const GbkRun& run : gbk_narrow) {
-    if (code >= run.first && code <= run.last) return 1;
-  }
-  return 2;
-}
 
 void edit_start(LineEditor& e, const char* prompt, std::size_t prompt_length, int columns,
                 Kind kind) {
@@ -204,8 +180,8 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
     case Edit::insert: return insert(e, character, size, shown);
     case Edit::erase: return erase(e, shown);
     case Edit::erase_word:
-      while (e.cursor > 0 && is_blank(e.line[before(e, e.cursor)])) erase(e, shown);
-      while (e.cursor > 0 && !is_blank(e.line[before(e, e.cursor)])) erase(e, shown);
+      while (e.cursor > 0 && is_blank_between_words(e.line[before(e, e.cursor)])) erase(e, shown);
+      while (e.cursor > 0 && !is_blank_between_words(e.line[before(e, e.cursor)])) erase(e, shown);
       return;
     case Edit::kill: return load(e, e.line, 0);
     case Edit::remove:

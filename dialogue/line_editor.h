@@ -6,7 +6,8 @@
 // goes into a Text for the console to print, converted as all output is.
 //
 // A line wider than the terminal scrolls sideways within its row: the part around the cursor
-// is shown, never wrapped, so that what is taken is always the line as edited.
+// is shown, never wrapped, so that what is taken is always the line as edited. The lines kept
+// for Up and Down belong to the editor's state too: a new run begins with none.
 
 #include <cstddef>
 
@@ -34,6 +35,16 @@ enum class Edit {
 inline constexpr std::size_t line_capacity = 4095;  // as a terminal's line mode takes
 inline constexpr std::size_t prompt_capacity = 256;
 
+// The lines typed earlier in this run at prompts of one kind: a few, and only short ones.
+inline constexpr int history_size = 8;
+inline constexpr std::size_t history_line = 512;
+struct History {
+  unsigned char lines[history_size][history_line];
+  std::size_t lengths[history_size];
+  int count;  // how many are kept, at most history_size
+  int next;   // where the next one goes
+};
+
 struct LineEditor {
   unsigned char line[line_capacity];
   std::size_t length;
@@ -48,9 +59,11 @@ struct LineEditor {
   int earlier;  // the earlier line shown, counted back from the newest; 0: none
   unsigned char typed[line_capacity];  // the line being typed, while an earlier one is shown
   std::size_t typed_length;
+  History histories[static_cast<int>(Kind::count)];  // kept from line to line
 };
 
-// Begins a line after `prompt`, the text shown on the prompt's row so far.
+// Begins a line after `prompt`, the text shown on the prompt's row so far. The earlier lines
+// stay as they are.
 void edit_start(LineEditor& editor, const char* prompt, std::size_t prompt_length, int columns,
                 Kind kind);
 // Changes the line; what the screen needs appended to `shown`, which it may leave short of the
@@ -63,9 +76,5 @@ void show_again(LineEditor& editor, Text& shown);
 // Ends the line: the screen shows it whole up to the cursor's row end, then a line break. The
 // line is kept as the newest of its kind.
 void edit_finish(LineEditor& editor, Text& shown);
-
-// The columns a terminal gives the GBK character at `at`, and its length in bytes.
-std::size_t character_size(const unsigned char* bytes, std::size_t at, std::size_t length);
-int character_columns(const unsigned char* bytes, std::size_t at, std::size_t size);
 
 }  // namespace console

@@ -1,7 +1,8 @@
 #pragma once
-// What the console needs of the system under it, and nothing more. Each system has one file
-// that implements it (platform_posix.cpp, platform_windows.cpp), chosen by the build; the
-// console's own rules (console.cpp) are the same everywhere.
+// What the console needs of the system under it, and nothing more. Each system has its files
+// (platform_posix.cpp with signals_posix.cpp and conversion_posix.cpp; platform_windows.cpp
+// with signals_windows.cpp), chosen by the build, and the tests have a double
+// (tests/platform_buffer.cpp); the console's own rules are the same everywhere.
 
 #include <cstddef>
 
@@ -15,12 +16,9 @@ struct EditingKeys {
 
 // Decided once, at start-up, for each stream on its own.
 struct Streams {
-  bool input_terminal;   // keys are read one press at a time, lines in the terminal's line mode
+  bool input_terminal;   // keys are read one press at a time
   bool output_terminal;  // a person reads the output: control bytes in it are made visible
   bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
-  // The terminal stays in key mode for the whole run and the console edits typed lines
-  // itself, echoing them; otherwise lines are read in the terminal's own line mode.
-  bool line_editing = false;
   EditingKeys editing_keys = {};
 };
 
@@ -28,6 +26,20 @@ Streams start();
 // Gives back whatever start() took (terminal settings, code pages) and writes out anything the
 // output conversion still holds.
 void finish();
+
+// How standard input is read now. The platform keeps it; the console asks.
+enum class Mode {
+  lines,     // as it comes: a pipe, a file, or a terminal in its own line mode, a line at a time
+  key_read,  // one key press, readable at once, unechoed
+  editing,   // key mode for the whole run: the console edits typed lines itself, echoing them
+};
+Mode mode();
+
+// Key mode for one key read: false if the terminal refused it. Leaving it gives back the
+// settings lines are read in; if the terminal refuses that, finish() tries again to give back
+// the settings the program found. While editing, both change nothing.
+bool enter_key_mode();
+void leave_key_mode();
 
 // The console hands write() at most this many bytes at a time (its output buffer); a system
 // part that converts the output does so in parts of this size, whatever size it is given.
@@ -40,7 +52,7 @@ void write(const char* bytes, std::size_t size);
 void write_stderr(const char* bytes, std::size_t size);
 
 // Reads what is there, at most `size` bytes, waiting for at least one; 0 at the end of input.
-// On a terminal outside key mode it reads one typed line, converted to GBK.
+// On a terminal in line mode it reads one typed line, converted to GBK.
 std::size_t read(unsigned char* bytes, std::size_t size);
 
 // True if input can be read within `wait_ms` (0: only what is there already; -1: for ever).
@@ -55,11 +67,9 @@ bool take_continued();
 // The terminal's width in columns; 80 where it does not say.
 int columns();
 
-// Key mode: each key press is readable at once, unechoed. False if the terminal refused it.
-// Leaving it gives back the settings lines are read in; if the terminal refuses that, finish()
-// tries again to give back the settings the program found. Where lines are edited by the
-// console (Streams::line_editing), key mode is kept for the whole run and both do nothing.
-bool enter_key_mode();
-void leave_key_mode();
+// While held, a signal that would end the program (or stop it) waits; it acts once they are
+// let go. For a step that must not be cut in half.
+void hold_signals();
+void let_signals_go();
 
 }  // namespace console::platform

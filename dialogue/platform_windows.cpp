@@ -1,6 +1,6 @@
 // The console on Windows: the text console in code page 936 (GBK), a key read of one key press
 // from the console's input events, line reads in the console's own line mode; pipes and files
-// as binary byte streams.
+// as binary byte streams. The console's events (Ctrl-C and the like) are in signals_windows.cpp.
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialogue/characters.h"
 #include "dialogue/platform.h"
+#include "dialogue/windows.h"
 
 namespace console::platform {
 namespace {
@@ -27,23 +29,10 @@ UINT users_input_page = 0;
 UINT users_output_page = 0;
 volatile LONG pages_set = 0;
 
-void give_back_code_pages() {
-  if (InterlockedExchange(&pages_set, 0) == 0) return;
-  SetConsoleCP(users_input_page);
-  SetConsoleOutputCP(users_output_page);
-}
-
-// Ctrl-C, Ctrl-Break, the window closed, the user logging off: the code pages go back, then
-// the event takes its usual course and ends the program.
-BOOL WINAPI on_console_event(DWORD) {
-  give_back_code_pages();
-  return FALSE;
-}
-
 void take_code_pages() {
   users_input_page = GetConsoleCP();
   users_output_page = GetConsoleOutputCP();
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  windows::handle_console_events();
   InterlockedExchange(&pages_set, 1);
   SetConsoleCP(gbk);
   SetConsoleOutputCP(gbk);
@@ -56,10 +45,10 @@ bool is_console(HANDLE handle) {
 
 // ---- output
 
-// A lead byte at the end of one write waits for its trail, so that the console never gets
-// half a character.
-char held = 0;
-bool holding = false;
+// The start of a character at the end of one write waits for its rest, so that the console
+// never gets half a character: `joined` begins with what is held.
+char joined[3 + write_size];
+std::size_t held_size = 0;
 
 void write_all(const char* bytes, std::size_t size, HANDLE to) {
   while (size > 0) {
@@ -71,26 +60,18 @@ void write_all(const char* bytes, std::size_t size, HANDLE to) {
   }
 }
 
-bool is_lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-
 void write_to_console(const char* bytes, std::size_t size) {
-  if (holding && size > 0) {
-    const char pair[2] = {held, bytes[0]};
-    holding = false;
-    write_all(pair, 2, output);
-    ++bytes;
-    --size;
-  }
-  std::size_t whole = 0;
-  while (whole < size) {
-    const std::size_t length = is_lead(static_cast<unsigned char>(bytes[whole])) ? 2 : 1;
-    if (whole + length > size) break;
-    whole += length;
-  }
-  write_all(bytes, whole, output);
-  if (whole < size) {
-    held = bytes[whole];
-    holding = true;
+  while (size > 0) {
+    const std::size_t part = size < write_size ? size : write_size;
+    std::memcpy(joined + held_size, bytes, part);
+    const std::size_t total = held_size + part;
+    const std::size_t tail =
+        characters::unfinished_tail(reinterpret_cast<const unsigned char*>(joined), total);
+    write_all(joined, total - tail, output);
+    std::memmove(joined, joined + total - tail, tail);
+    held_size = tail;
+    bytes += part;
+    size -= part;
   }
 }
 
@@ -182,6 +163,12 @@ bool pipe_has_input() {
 
 }  // namespace
 
+void windows::give_back_code_pages() {
+  if (InterlockedExchange(&pages_set, 0) == 0) return;
+  SetConsoleCP(users_input_page);
+  SetConsoleOutputCP(users_output_page);
+}
+
 Streams start() {
   input = GetStdHandle(STD_INPUT_HANDLE);
   output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -190,7 +177,7 @@ Streams start() {
   // Nothing of the C library reads or writes these streams; binary all the same.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
-  holding = false;
+  held_size = 0;
   key_len = key_pos = 0;
   key_mode = false;
   if (console_input || console_output) take_code_pages();
@@ -198,9 +185,9 @@ Streams start() {
 }
 
 void finish() {
-  if (holding) write_all("?", 1, output);
-  holding = false;
-  give_back_code_pages();
+  if (held_size > 0) write_all("?", 1, output);
+  held_size = 0;
+  windows::give_back_code_pages();
 }
 
 // Before start(), for the command line's answers: the handle as it is, the bytes as they are.
@@ -246,6 +233,8 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
 }
 
 bool take_continued() { return false; }
+
+Mode mode() { return key_mode ? Mode::key_read : Mode::lines; }
 
 int columns() {
   CONSOLE_SCREEN_BUFFER_INFO info;

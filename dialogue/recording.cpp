@@ -46,7 +46,7 @@ Screen xieruwenjian(Flow& flow) {
   flow.after_no = Screen::order_list;
   goods::userproduct& line = userpro[j];
   complete_line(line, pro[dgs]);
-  const goods::RecordingSignalsHeld held;
+  console::hold_signals();  // never an order line recorded and its count not booked
   switch (goods::write_order_line(line)) {
     case goods::Written::not_made: console::print_line(cannot_open); break;
     case goods::Written::not_whole: console::print(not_written); break;
@@ -57,6 +57,7 @@ Screen xieruwenjian(Flow& flow) {
       rewrite_catalogue();
       break;
   }
+  console::let_signals_go();
   return Screen::continue_question;
 }
 

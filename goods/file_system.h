@@ -33,8 +33,4 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 // claim leaves nothing on the disk and ends with the process, however it ends.
 [[nodiscard]] bool claim_folder();
 
-// While held, a signal that would end the program waits; it acts when they are let go.
-void hold_signals();
-void let_signals_go();
-
 }  // namespace goods::file_system

@@ -3,14 +3,12 @@
 // claimed with flock, which the kernel lets go when the process ends.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <initializer_list>
 
 #include "goods/file_system.h"
 
@@ -79,29 +77,5 @@ bool claim_folder() {
   claim = folder;
   return true;
 }
-
-namespace {
-
-// Every signal whose default action ends the program, and the stop from the terminal.
-sigset_t ending() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                     SIGXFSZ, SIGVTALRM, SIGPROF, SIGTSTP}) {
-    sigaddset(&set, signal);
-  }
-  return set;
-}
-
-sigset_t before_holding;
-
-}  // namespace
-
-void hold_signals() {
-  const sigset_t set = ending();
-  sigprocmask(SIG_BLOCK, &set, &before_holding);
-}
-
-void let_signals_go() { sigprocmask(SIG_SETMASK, &before_holding, nullptr); }
 
 }  // namespace goods::file_system

@@ -89,9 +89,4 @@ bool claim_folder() {
   return false;
 }
 
-// The console's events are handled on a thread of their own, after the code pages are given
-// back: nothing to hold here.
-void hold_signals() {}
-void let_signals_go() {}
-
 }  // namespace goods::file_system

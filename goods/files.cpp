@@ -82,8 +82,4 @@ Written write_order_line(const userproduct& line) {
       synced);
 }
 
-RecordingSignalsHeld::RecordingSignalsHeld() { fs::hold_signals(); }
-
-RecordingSignalsHeld::~RecordingSignalsHeld() { fs::let_signals_go(); }
-
 }  // namespace goods

@@ -58,14 +58,4 @@ class Scan {
 // The order file holding `line` alone.
 [[nodiscard]] Written write_order_line(const userproduct& line);
 
-// While an order is recorded, a signal that would end the program waits until both files are
-// written: never an order line recorded and its count not booked.
-class RecordingSignalsHeld {
- public:
-  RecordingSignalsHeld();
-  ~RecordingSignalsHeld();
-  RecordingSignalsHeld(const RecordingSignalsHeld&) = delete;
-  RecordingSignalsHeld& operator=(const RecordingSignalsHeld&) = delete;
-};
-
 }  // namespace goods

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/typed.h"
 #include "tests/expected.h"
 #include "tests/platform_buffer.h"
 
@@ -52,44 +53,6 @@ TEST(ParseNumber, TakesSignAndDigitsWithinInt32Only) {
     EXPECT_EQ(console::parse_number(bytes(c.word), c.word.size(), value), c.number) << c.word;
     EXPECT_EQ(value, c.number ? c.value : 12345) << c.word;
   }
-}
-
-TEST(GbkCut, KeepsWholeCharactersWithinTheBound) {
-  struct Case {
-    std::string word;
-    std::size_t bound;
-    std::size_t kept;
-  };
-  const Case cases[] = {
-      {"abc", 5, 3},
-      {"abcdef", 5, 5},
-      {"\xB8\xD6\xB1\xCA", 4, 4},  // 钢笔
-      {"\xB8\xD6\xB1\xCA", 3, 2},  // the second character does not fit
-      {"a\xB8\xD6", 2, 1},         // nor a character whose trail byte would pass the bound
-      {"ab\xB8", 5, 3},            // a lead byte at the very end is one byte
-      {"\xB8"
-       "a\xB8"
-       "a",
-       3, 2},                  // a trail byte may look like ASCII
-      {"\x80\x80\x80", 2, 2},  // not a lead byte
-      {"\xFF\xFF", 1, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(console::gbk_cut(bytes(c.word), c.word.size(), c.bound), c.kept)
-        << testing::PrintToString(c.word) << " bound " << c.bound;
-  }
-}
-
-TEST(TrailBytes, FollowTheTerminalsEncoding) {
-  EXPECT_EQ(console::trail_bytes(0x41, false), 0);
-  EXPECT_EQ(console::trail_bytes(0x81, false), 1);
-  EXPECT_EQ(console::trail_bytes(0xFE, false), 1);
-  EXPECT_EQ(console::trail_bytes(0xFF, false), 0);
-  EXPECT_EQ(console::trail_bytes(0x41, true), 0);
-  EXPECT_EQ(console::trail_bytes(0xC3, true), 1);
-  EXPECT_EQ(console::trail_bytes(0xE9, true), 2);
-  EXPECT_EQ(console::trail_bytes(0xF0, true), 3);
-  EXPECT_EQ(console::trail_bytes(0x80, true), 0);
 }
 
 // ---- the input rules, in-process: the console reading from arrivals of bytes
@@ -136,9 +99,8 @@ std::string read_one(char kind) {
 std::vector<std::string> run(const Case& c, bool editing = false) {
   std::vector<Arrival> arrivals;
   for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
-  console::platform::Streams streams{c.terminal, c.terminal, false};
-  streams.line_editing = editing;
-  console::platform::set_input(arrivals.data(), arrivals.size(), streams);
+  const console::platform::Streams streams{c.terminal, c.terminal, false};
+  console::platform::set_input(arrivals.data(), arrivals.size(), streams, editing);
   console::start();
   std::vector<std::string> got;
   for (char kind : c.reads) got.push_back(read_one(kind));
@@ -317,9 +279,7 @@ TEST(LineEditor, WhatTheScreenShows) {
   };
   for (const Shown& c : cases) {
     const Arrival typed[] = {{c.typed}, {c.then, 10}};
-    console::platform::Streams streams{true, true, false};
-    streams.line_editing = true;
-    console::platform::set_input(typed, 2, streams);
+    console::platform::set_input(typed, 2, console::platform::Streams{true, true, false}, true);
     console::start();
     console::print("P:");
     char word[64];

@@ -15,7 +15,8 @@ const Arrival* arrivals = nullptr;
 std::size_t arrivals_left = 0;
 std::size_t at = 0;  // in the current arrival, arrivals[0]
 Streams streams{};
-bool key_mode = false;
+bool edits = false;
+Mode mode_now = Mode::lines;
 int longest_wait = 0;
 int terminal_columns = 80;
 
@@ -48,12 +49,12 @@ void set_input(const unsigned char* bytes, std::size_t size) {
 
 void set_columns(int columns) { terminal_columns = columns; }
 
-void set_input(const Arrival* first, std::size_t count, Streams as) {
+void set_input(const Arrival* first, std::size_t count, Streams as, bool editing) {
   arrivals = first;
   arrivals_left = count;
   at = 0;
   streams = as;
-  key_mode = false;
+  edits = as.input_terminal && editing;
   longest_wait = 0;
   kept_size = 0;
   output_since_input = 0;
@@ -63,7 +64,10 @@ std::string_view output() { return std::string_view(kept, kept_size); }
 
 int longest_wait_ms() { return longest_wait; }
 
-Streams start() { return streams; }
+Streams start() {
+  mode_now = edits ? Mode::editing : Mode::lines;
+  return streams;
+}
 
 void finish() {}
 
@@ -81,7 +85,7 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;
   const std::string_view from = arrivals[0].bytes.substr(at);
   std::size_t n = size < from.size() ? size : from.size();
-  if (streams.input_terminal && !key_mode && !streams.line_editing) {
+  if (streams.input_terminal && mode_now == Mode::lines) {
     const std::size_t line_end = from.find('\n');
     if (line_end != std::string_view::npos && line_end + 1 < n) n = line_end + 1;
   }
@@ -108,11 +112,19 @@ bool take_continued() { return false; }
 
 int columns() { return terminal_columns; }
 
+Mode mode() { return mode_now; }
+
 bool enter_key_mode() {
-  key_mode = true;
+  if (mode_now == Mode::lines) mode_now = Mode::key_read;
   return true;
 }
 
-void leave_key_mode() { key_mode = false; }
+void leave_key_mode() {
+  if (mode_now == Mode::key_read) mode_now = Mode::lines;
+}
+
+void hold_signals() {}
+
+void let_signals_go() {}
 
 }  // namespace console::platform

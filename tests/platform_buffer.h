@@ -16,9 +16,10 @@ struct Arrival {
   int after_ms = 0;  // how long after the one before it was read; 0: at once
 };
 
-// What the next run reads and what start() reports: by default one arrival, no terminal.
+// What the next run reads and what start() reports: by default one arrival, no terminal. A
+// terminal that `edits` keeps key mode for the run: the console edits lines itself.
 void set_input(const unsigned char* bytes, std::size_t size);
-void set_input(const Arrival* arrivals, std::size_t count, Streams streams);
+void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool edits = false);
 
 // The width start() finds the terminal at: 80 until set.
 void set_columns(int columns);

@@ -1,0 +1,86 @@
+#include "dialogue/characters.h"
+
+#include "dialogue/gbk_widths.h"
+
+namespace console::characters {
+namespace {
+
+// The bytes of the UTF-8 character that `lead` begins; 1 for a byte that begins none.
+std::size_t utf8_size(int lead) {
+  if (in_range(lead, 0xC2, 0xDF)) return 2;
+  if (in_range(lead, 0xE0, 0xEF)) return 3;
+  return in_range(lead, 0xF0, 0xF4) ? 4 : 1;
+}
+
+bool utf8_continues(const unsigned char* bytes, std::size_t size) {
+  for (std::size_t i = 1; i < size; ++i) {
+    if (!in_range(bytes[i], 0x80, 0xBF)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_whole(const unsigned char* bytes, std::size_t size, bool utf8) {
+  if (size == 0) return false;
+  if (utf8) return size == utf8_size(bytes[0]) && utf8_continues(bytes, size);
+  switch (size) {
+    case 1: return !is_lead(bytes[0]);
+    case 2: return is_lead(bytes[0]) && is_trail(bytes[1]);
+    case 4:
+      return is_lead(bytes[0]) && is_digit(bytes[1]) && is_lead(bytes[2]) && is_digit(bytes[3]);
+    default: return false;
+  }
+}
+
+bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8) {
+  if (size <= 1) return true;
+  if (utf8) return size <= utf8_size(bytes[0]) && utf8_continues(bytes, size);
+  if (!is_lead(bytes[0])) return false;
+  switch (size) {
+    case 2: return is_trail(bytes[1]) || is_digit(bytes[1]);
+    case 3: return is_digit(bytes[1]) && is_lead(bytes[2]);
+    case 4: return is_whole(bytes, 4, false);
+    default: return false;
+  }
+}
+
+std::size_t size_at(const unsigned char* bytes, std::size_t length) {
+  if (length >= 4 && is_whole(bytes, 4, false)) return 4;
+  if (length >= 2 && is_whole(bytes, 2, false)) return 2;
+  return 1;
+}
+
+std::size_t unfinished_tail(const unsigned char* bytes, std::size_t length) {
+  for (std::size_t at = 0; at < length;) {
+    const std::size_t left = length - at;
+    if (left < 4 && is_lead(bytes[at]) && begins_character(bytes + at, left, false) &&
+        !is_whole(bytes + at, left, false)) {
+      return left;
+    }
+    at += size_at(bytes + at, left);
+  }
+  return 0;
+}
+
+std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound) {
+  std::size_t kept = 0;
+  while (kept < length) {
+    const std::size_t size = size_at(word + kept, length - kept);
+    if (kept + size > bound) break;
+    kept += size;
+  }
+  return kept;
+}
+
+int columns(const unsigned char* bytes, std::size_t size) {
+  if (size == 1) return 1;
+  if (size == 4) return 2;
+  const int code = bytes[0] << 8 | bytes[1];
+  for (const GbkRun& run : gbk_narrow) {
+    if (code >= run.first && code <= run.last) return 1;
+  }
+  return 2;
+}
+
+}  // namespace console::characters

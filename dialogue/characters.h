@@ -1,0 +1,37 @@
+#pragma once
+// What one character is, in the encodings a terminal may speak to the program: GBK, with the
+// four-byte characters of GB18030 (lead, digit, lead, digit), and UTF-8. The one home of these
+// rules: the key source, typed input, the line editor and the Windows console all ask here, so
+// that none of them ever cuts a character in two.
+
+#include <cstddef>
+
+namespace console::characters {
+
+constexpr bool in_range(int b, int low, int high) { return b >= low && b <= high; }
+// The first byte of a GBK double-byte or a GB18030 four-byte character.
+constexpr bool is_lead(int b) { return in_range(b, 0x81, 0xFE); }
+// The second byte of a GBK double-byte character (it may look like ASCII: 0x40 to 0x7E).
+constexpr bool is_trail(int b) { return in_range(b, 0x40, 0xFE) && b != 0x7F; }
+constexpr bool is_digit(int b) { return in_range(b, '0', '9'); }
+
+// Whether the `size` bytes at `bytes` are one whole character: in GBK a byte that begins no
+// longer character, a lead and a trail, or GB18030's four bytes; in UTF-8 a character as long
+// as its first byte says (a byte that begins none is one character of its own).
+bool is_whole(const unsigned char* bytes, std::size_t size, bool utf8);
+// Whether they begin a character: are all of one, or a part that more bytes may finish.
+bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8);
+
+// The length of the GBK character at the start of `bytes`, of which `length` are there: the
+// longest whole character they begin (1, 2 or 4 bytes).
+std::size_t size_at(const unsigned char* bytes, std::size_t length);
+// How many bytes at the end of `bytes` begin a GBK character that is not finished there (0 to
+// 3): what a writer holds back until the rest comes.
+std::size_t unfinished_tail(const unsigned char* bytes, std::size_t length);
+// The longest start of `word` of at most `bound` bytes that ends between two characters.
+std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound);
+
+// The columns a terminal gives the GBK character of `size` bytes at `bytes`.
+int columns(const unsigned char* bytes, std::size_t size);
+
+}  // namespace console::characters

@@ -1,0 +1,157 @@
+// The conversions for a terminal that speaks UTF-8, by the C library's iconv: the program's GBK
+// to the terminal, what is typed there to GBK. Whether a terminal speaks UTF-8 is its locale's
+// say: the first non-empty of LC_ALL, LC_CTYPE and LANG.
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "dialogue/platform.h"
+#include "dialogue/posix.h"
+
+namespace console::platform {
+namespace {
+
+// (iconv_t)-1 where no conversion is needed or the C library has none: the bytes then go as
+// they are. Opened once for the process: a new run keeps them.
+const iconv_t none = reinterpret_cast<iconv_t>(-1);
+iconv_t to_terminal = none;
+iconv_t from_terminal = none;
+
+iconv_t open_conversion(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd != none) return cd;
+  return std::strcmp(to, "GBK") == 0     ? iconv_open("CP936", from)
+         : std::strcmp(from, "GBK") == 0 ? iconv_open(to, "CP936")
+                                         : none;
+}
+
+// The locale named by the environment, as setlocale looks it up.
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+
+// Whether a locale's name says UTF-8: its codeset (after the '.', before any '@'; the whole
+// name when it has no '.'), in any case, with or without the hyphen.
+bool name_says_utf8(const char* name) {
+  const char* codeset = std::strchr(name, '.');
+  codeset = codeset != nullptr ? codeset + 1 : name;
+  char folded[8];
+  std::size_t n = 0;
+  for (; *codeset != '\0' && *codeset != '@'; ++codeset) {
+    if (*codeset == '-') continue;
+    if (n == sizeof folded) return false;
+    const char c = *codeset;
+    folded[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return n == 4 && std::memcmp(folded, "utf8", 4) == 0;
+}
+
+// Output converted for a UTF-8 terminal: a GBK character takes at most 3 bytes there, and an
+// unconvertible byte becomes '?'. A lead byte at the end of one write waits for its trail.
+char held[1];
+std::size_t held_len = 0;
+char converted[(write_size + sizeof held) * 3 / 2 + 8];
+
+// The length of the valid UTF-8 character at `at`, 0 if there is none.
+std::size_t utf8_length(const unsigned char* at, std::size_t left) {
+  const unsigned char lead = at[0];
+  const std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (n == 0 || n > left) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((at[i] & 0xC0) != 0x80) return 0;
+  }
+  if (n == 3 && ((lead == 0xE0 && at[1] < 0xA0) || (lead == 0xED && at[1] >= 0xA0))) return 0;
+  if (n == 4 && ((lead == 0xF0 && at[1] < 0x90) || (lead == 0xF4 && at[1] >= 0x90))) return 0;
+  return n;
+}
+
+// Converts with `cd` from `in` to `out` (which has room enough); what iconv refuses is handed
+// to `refused`, which copies some bytes and says how many it took. Stops before an incomplete
+// character at the end and returns how much of `in` it took.
+template <typename Refused>
+std::size_t convert(iconv_t cd, const char* in, std::size_t size, char*& out, Refused refused) {
+  char* from = const_cast<char*>(in);
+  std::size_t left = size, room = static_cast<std::size_t>(-1) / 2;
+  while (left > 0) {
+    if (iconv(cd, &from, &left, &out, &room) != static_cast<std::size_t>(-1)) break;
+    if (errno == EINVAL) break;  // the rest of a character is still to come
+    const std::size_t taken = refused(reinterpret_cast<const unsigned char*>(from), left, out);
+    from += taken;
+    left -= taken;
+  }
+  return size - left;
+}
+
+}  // namespace
+
+// Decided by the locale where it is installed; where it is not (a fresh server, a container, a
+// remote login that sends its own), by its name.
+bool posix::locale_is_utf8() {
+  const char* found = std::setlocale(LC_CTYPE, "");
+  const bool utf8 = found != nullptr ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
+                                     : name_says_utf8(locale_name());
+  std::setlocale(LC_CTYPE, "C");  // the program itself works on bytes
+  return utf8;
+}
+
+bool posix::convert_output() {
+  held_len = 0;
+  if (to_terminal == none) to_terminal = open_conversion("UTF-8", "GBK");
+  return to_terminal != none;
+}
+
+bool posix::convert_input() {
+  if (from_terminal == none) from_terminal = open_conversion("GBK", "UTF-8");
+  return from_terminal != none;
+}
+
+void posix::write_converted(const char* bytes, std::size_t size) {
+  if (size == 0) return;
+  char* out = converted;
+  const auto unknown = [](const unsigned char*, std::size_t, char*& to) {
+    *to++ = '?';
+    return std::size_t{1};
+  };
+  if (held_len > 0) {  // the held lead byte and what follows it make one character
+    const char pair[2] = {held[0], bytes[0]};
+    held_len = 0;
+    if (convert(to_terminal, pair, 2, out, unknown) == 2) ++bytes, --size;
+  }
+  const std::size_t taken = convert(to_terminal, bytes, size, out, unknown);
+  if (taken < size) held[held_len++] = bytes[taken];  // a lead byte: at most one is left
+  write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
+}
+
+void posix::finish_output() {
+  if (held_len > 0) write_all(STDOUT_FILENO, "?", 1);
+  held_len = 0;
+}
+
+std::size_t posix::to_gbk(const unsigned char* line, std::size_t size, unsigned char* gbk) {
+  char* out = reinterpret_cast<char*>(gbk);
+  const auto unknown = [](const unsigned char* at, std::size_t left, char*& to) {
+    const std::size_t n = utf8_length(at, left);
+    *to++ = n > 0 ? '?' : static_cast<char>(at[0]);
+    return n > 0 ? n : std::size_t{1};
+  };
+  std::size_t taken =
+      convert(from_terminal, reinterpret_cast<const char*>(line), size, out, unknown);
+  while (taken < size) *out++ = static_cast<char>(line[taken++]);  // an unfinished character
+  return static_cast<std::size_t>(out - reinterpret_cast<char*>(gbk));
+}
+
+}  // namespace console::platform

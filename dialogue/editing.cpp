@@ -1,0 +1,137 @@
+#include "dialogue/editing.h"
+
+#include <cstring>
+
+#include "dialogue/characters.h"
+
+namespace console {
+namespace {
+
+using characters::in_range;
+
+// The editing key that an escape sequence stands for; false for one that edits nothing.
+bool escape_edit(const Key& key, Edit& what) {
+  const unsigned char* b = key.bytes;
+  if (key.size < 3) return false;
+  const unsigned char final = b[key.size - 1];
+  if (b[1] == 'O' || (b[1] == '[' && in_range(final, 'A', 'Z'))) {
+    switch (final) {
+      case 'A': what = Edit::earlier; return true;
+      case 'B': what = Edit::later; return true;
+      case 'C': what = Edit::right; return true;
+      case 'D': what = Edit::left; return true;
+      case 'H': what = Edit::home; return true;
+      case 'F': what = Edit::end; return true;
+      default: return false;
+    }
+  }
+  if (b[1] != '[' || final != '~') return false;
+  int number = 0;  // ESC [ number ~, or with modifiers ESC [ number ; modifiers ~
+  for (std::size_t i = 2; i < key.size && in_range(b[i], '0', '9'); ++i) {
+    if (number < 1000) number = number * 10 + (b[i] - '0');  // none that long means much
+  }
+  switch (number) {
+    case 1:
+    case 7: what = Edit::home; return true;
+    case 4:
+    case 8: what = Edit::end; return true;
+    case 3: what = Edit::remove; return true;
+    default: return false;
+  }
+}
+
+// The edit a key of one byte stands for, if any.
+bool control_edit(const platform::EditingKeys& keys, int code, Edit& what) {
+  if (code == keys.erase || code == 0x7F || code == 0x08) {
+    what = Edit::erase;
+  } else if (code == keys.kill) {
+    what = Edit::kill;
+  } else if (code == keys.word_erase) {
+    what = Edit::erase_word;
+  } else if (code == 0x01) {
+    what = Edit::home;
+  } else if (code == 0x05) {
+    what = Edit::end;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void print_shown(Output& out, Text& shown) {
+  put(out, shown.bytes, shown.size);
+  shown.size = 0;
+}
+
+// Before the editor waits: the screen shows the line as it is, and shows it again after a stop.
+void show_and_wait(Editing& editing, Output& out, Text& shown) {
+  editing.editor.columns = platform::columns();
+  show_pending(editing.editor, shown);
+  print_shown(out, shown);
+  flush(out);
+  while (!platform::input_waiting(-1)) {
+    if (!platform::take_continued()) continue;
+    show_again(editing.editor, shown);
+    print_shown(out, shown);
+    flush(out);
+  }
+}
+
+}  // namespace
+
+void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind) {
+  edit_start(editing.editor, prompt.data(), prompt.size(), columns, kind);
+}
+
+bool feed_key(Editing& editing, const Key& key, Text& shown) {
+  LineEditor& editor = editing.editor;
+  const int code = key.code;
+  if (code == '\n' || code == '\r' || code == key_end || code == editing.keys.end) return false;
+  Edit what;
+  if (code == '\t' || (code >= ' ' && code < 0x7F)) {
+    const unsigned char byte = static_cast<unsigned char>(code);
+    edit(editor, Edit::insert, shown, &byte, 1);
+  } else if (code < 0x80 && control_edit(editing.keys, code, what)) {
+    edit(editor, what, shown);
+  } else if (code == key_other && key.bytes[0] == key_esc) {
+    if (escape_edit(key, what)) edit(editor, what, shown);
+  } else if (code == key_other) {
+    unsigned char gbk[sizeof key.bytes];
+    const std::size_t size = platform::typed_to_gbk(key.bytes, key.size, gbk);
+    edit(editor, Edit::insert, shown, gbk, size);
+  }
+  return true;  // every other key does nothing
+}
+
+void finish_line(Editing& editing, bool line_break, Text& shown) {
+  LineEditor& editor = editing.editor;
+  if (line_break) edit_finish(editor, shown);
+  std::memcpy(editing.line, editor.line, editor.length);
+  editing.size = editor.length;
+  if (line_break) editing.line[editing.size++] = '\n';
+  editing.at = 0;
+}
+
+std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Output& out,
+                                           Kind kind) {
+  if (editing.at < editing.size) return {editing.line + editing.at, editing.size - editing.at};
+  if (keys.ended && keys.at == keys.size) return {};
+  flush(out);
+  begin_line(editing, last_row(out), platform::columns(), kind);
+  Text shown;
+  Key key;
+  for (bool going = true; going;) {
+    if (!key_waiting(keys)) show_and_wait(editing, out, shown);
+    key = next_key(keys, out);
+    going = feed_key(editing, key, shown);
+    print_shown(out, shown);
+  }
+  const bool line_break = key.code == '\n' || key.code == '\r';
+  finish_line(editing, line_break, shown);
+  print_shown(out, shown);
+  return {editing.line, editing.size};
+}
+
+void take_edited(Editing& editing, std::size_t count) { editing.at += count; }
+
+}  // namespace console

@@ -1,0 +1,39 @@
+#pragma once
+// The line editor at work, where the terminal stays in key mode for the run: a line begins
+// after the prompt the output's last row holds, keys from the key source are fed to the
+// LineEditor one at a time and what it shows is printed, until Enter (or the end of input)
+// finishes the line. Typed input then takes the finished line as it would take a line from the
+// terminal's own line mode: its GBK bytes and its line break.
+
+#include <cstddef>
+#include <span>
+
+#include "dialogue/keys.h"
+#include "dialogue/line_editor.h"
+#include "dialogue/output.h"
+#include "dialogue/platform.h"
+#include "dialogue/text.h"
+
+namespace console {
+
+struct Editing {
+  LineEditor editor;
+  platform::EditingKeys keys;             // what the terminal's editing keys send
+  unsigned char line[line_capacity + 1];  // the finished line, and its line break if it had one
+  std::size_t at = 0, size = 0;           // line[at..size) is not yet taken
+};
+
+// The three steps of one line, for a driver that feeds keys as they come.
+void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind);
+// What one key press does; false once the line is finished (Enter, or the end-of-file key,
+// which finishes it without a line break).
+[[nodiscard]] bool feed_key(Editing& editing, const Key& key, Text& shown);
+void finish_line(Editing& editing, bool line_break, Text& shown);
+
+// The finished line's bytes not yet taken; when all are taken, the next line is edited, keys
+// read from `keys` and what it shows written to `out`. Empty at the end of input.
+std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Output& out,
+                                           Kind kind);
+void take_edited(Editing& editing, std::size_t count);
+
+}  // namespace console

@@ -1,0 +1,47 @@
+#pragma once
+// The key source: the bytes read from standard input and not yet taken, and the key presses
+// they make. A key press is one value (its code and the bytes it sent): a byte, a character of
+// several bytes in the terminal's encoding, or an escape sequence, told from a lone ESC by what
+// follows it within a short wait. Lines read in the terminal's line mode or from a pipe are
+// taken from the same bytes, so that nothing read ahead for a key is lost.
+
+#include <cstddef>
+#include <span>
+
+#include "dialogue/output.h"
+
+namespace console {
+
+inline constexpr int key_esc = 27;
+// A key press that sent several bytes (an escape sequence, a character of several bytes) or a
+// byte no key sends alone: never mistaken for its first byte. No screen asks for it by name;
+// it is "any other key".
+inline constexpr int key_other = 256;
+inline constexpr int key_end = -1;  // no more input
+
+struct Key {
+  int code = key_end;       // 0-127, key_esc, key_other or key_end
+  unsigned char bytes[16];  // what it sent, as far as they are kept
+  std::size_t size = 0;
+};
+
+struct KeySource {
+  unsigned char bytes[4096];
+  std::size_t at = 0, size = 0;  // bytes[at..size) are read and not yet taken
+  bool ended = false;            // a read has met the end of input
+  bool terminal = false;         // standard input is a terminal: the output goes out before a read
+  bool utf8 = false;             // the bytes of a key press are UTF-8, not GBK
+};
+
+// The next key press; Key::code is key_end at the end of input. The output goes out first.
+[[nodiscard]] Key next_key(KeySource& keys, Output& out);
+// The next byte as it is; -1 at the end of input.
+[[nodiscard]] int next_byte(KeySource& keys, Output& out);
+// Whether a byte can be taken without waiting.
+[[nodiscard]] bool key_waiting(const KeySource& keys);
+
+// What is read and not yet taken, reading more first when there is none; empty at the end.
+std::span<const unsigned char> unread(KeySource& keys, Output& out);
+void take(KeySource& keys, std::size_t count);
+
+}  // namespace console

@@ -1,0 +1,15 @@
+#include "dialogue/lines.h"
+
+namespace console {
+
+std::span<const unsigned char> more_of_line(const LineSource& from) {
+  if (from.editing != nullptr) return edited_line(*from.editing, from.keys, from.out, from.kind);
+  return unread(from.keys, from.out);
+}
+
+void take_from_line(const LineSource& from, std::size_t count) {
+  if (from.editing != nullptr) return take_edited(*from.editing, count);
+  take(from.keys, count);
+}
+
+}  // namespace console

@@ -1,0 +1,44 @@
+#pragma once
+// What the POSIX files of the console's platform share: the terminal's settings
+// (platform_posix.cpp), the signals (signals_posix.cpp) and the conversion for UTF-8 terminals
+// (conversion_posix.cpp).
+
+#include <cstddef>
+
+namespace console::platform::posix {
+
+// ---- the terminal, for the signal handlers: both are safe in a handler
+
+// Puts back the settings the program found, if it has changed them.
+void give_terminal_back();
+// Puts back the settings the program had applied (after a stop, the shell may have changed
+// them).
+void take_terminal_again();
+
+// ---- signals
+
+// Installs the handlers: every signal that ends the program gives the terminal back first; a
+// stop gives it back and takes it again on continuing. A signal the program's parent set to be
+// ignored stays ignored.
+void install_handlers();
+
+// ---- conversion, where the terminal's locale is UTF-8
+
+// Whether the locale that the environment names is UTF-8.
+bool locale_is_utf8();
+// Prepares the conversions that are needed: GBK to the terminal for the output, the
+// terminal's UTF-8 to GBK for typed input. False for one the C library cannot make.
+bool convert_output();
+bool convert_input();
+// Writes GBK bytes to standard output as UTF-8; what is held of a character that the next
+// write finishes is given out by finish_output().
+void write_converted(const char* bytes, std::size_t size);
+void finish_output();
+// Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', a
+// byte that is not UTF-8 stays as it is.
+std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
+
+// All of `size` bytes to `fd`, as far as it takes them.
+void write_all(int fd, const char* bytes, std::size_t size);
+
+}  // namespace console::platform::posix

@@ -1,0 +1,107 @@
+// The signals, all in one place: the list of those that end the program, their handlers, the
+// stop and the continue, and the hold around a step that must not be cut in half. A handler
+// only gives the terminal back and lets the signal act, or notes that the program continued.
+
+#include <signal.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "dialogue/platform.h"
+#include "dialogue/posix.h"
+
+namespace console::platform {
+namespace {
+
+// Every signal whose default action ends the program. Those a step may hold wait while it
+// runs; a fault cannot wait: it is met again at once.
+struct Ending {
+  int signal;
+  bool held;
+};
+constexpr Ending ending[] = {
+    {SIGINT, true},    {SIGTERM, true}, {SIGHUP, true},   {SIGQUIT, true},  {SIGPIPE, true},
+    {SIGALRM, true},   {SIGUSR1, true}, {SIGUSR2, true},  {SIGXCPU, true},  {SIGXFSZ, true},
+    {SIGVTALRM, true}, {SIGPROF, true}, {SIGABRT, false}, {SIGSEGV, false}, {SIGBUS, false},
+    {SIGFPE, false},   {SIGILL, false},
+};
+
+volatile sig_atomic_t continued = 0;
+sigset_t before_holding;
+
+void install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void install_unless_ignored(int signal, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  install(signal, handler);
+}
+
+// On return the signal is delivered again (a fault is met again), with its default action.
+extern "C" void on_ending_signal(int signal) {
+  const int saved_errno = errno;
+  posix::give_terminal_back();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  errno = saved_errno;
+}
+
+extern "C" void on_stop_signal(int) {
+  const int saved_errno = errno;
+  posix::give_terminal_back();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(SIGTSTP);  // the program stops here until SIGCONT
+  install(SIGTSTP, on_stop_signal);
+  posix::take_terminal_again();  // also when the stop was not carried out
+  continued = 1;
+  errno = saved_errno;
+}
+
+// A stop by any signal may have let the shell change the settings and the screen: put the
+// program's settings back, and say so, so that a line being edited is shown again.
+extern "C" void on_continue_signal(int) {
+  const int saved_errno = errno;
+  posix::take_terminal_again();
+  continued = 1;
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void posix::install_handlers() {
+  continued = 0;
+  for (const Ending& e : ending) install_unless_ignored(e.signal, on_ending_signal);
+  install_unless_ignored(SIGTSTP, on_stop_signal);
+  install(SIGCONT, on_continue_signal);
+}
+
+bool take_continued() {
+  const bool was = continued != 0;
+  continued = 0;
+  return was;
+}
+
+// The held ones of the list, and the stop from the terminal.
+void hold_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const Ending& e : ending) {
+    if (e.held) sigaddset(&held, e.signal);
+  }
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before_holding);
+}
+
+void let_signals_go() { sigprocmask(SIG_SETMASK, &before_holding, nullptr); }
+
+}  // namespace console::platform

@@ -1,0 +1,99 @@
+// What one character is: GBK with GB18030's four-byte characters, and UTF-8.
+
+#include "dialogue/characters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace characters = console::characters;
+
+const unsigned char* bytes(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+// As the bytes of a key press arrive: each further byte either goes on with the character or
+// begins the next key.
+TEST(Characters, WholeAndBegunAsBytesArrive) {
+  struct Case {
+    std::string bytes;
+    bool utf8, whole, begun;
+  };
+  const Case cases[] = {
+      {"a", false, true, true},
+      {"\x80", false, true, true},  // no lead byte: a character of its own
+      {"\xFF", false, true, true},
+      {"\xB8", false, false, true},
+      {"\xB8\xD6", false, true, true},  // 钢
+      {"\x81N", false, true, true},     // a trail byte may look like ASCII
+      {"\x81\x7F", false, false, false},
+      {"\x81 ", false, false, false},
+      {"\x81\x30", false, false, true},  // GB18030: lead, digit, lead, digit
+      {"\x81\x30\x81", false, false, true},
+      {"\x81\x30\x8A\x31", false, true, true},  // ä
+      {"\x81\x30\x41", false, false, false},
+      {"\x81\x30\x81\x41", false, false, false},
+      {"\xC3", true, false, true},
+      {"\xC3\xA9", true, true, true},      // é
+      {"\xE9\x92\xA2", true, true, true},  // 钢
+      {"\xE9\x92", true, false, true},
+      {"\xE9"
+       "a",
+       true, false, false},
+      {"\xF0\x9F\x98\x80", true, true, true},
+      {"\x80", true, true, true},
+      {"\xC0", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + (c.utf8 ? " UTF-8" : " GBK"));
+    EXPECT_EQ(characters::is_whole(bytes(c.bytes), c.bytes.size(), c.utf8), c.whole);
+    EXPECT_EQ(characters::begins_character(bytes(c.bytes), c.bytes.size(), c.utf8), c.begun);
+  }
+}
+
+// Text that is all there: its characters one after the other, the unfinished one at its end,
+// and the cut of a word within a bound.
+TEST(Characters, SizesTailsAndCuts) {
+  struct Case {
+    std::string text;
+    std::size_t first, tail, bound, kept;
+  };
+  const Case cases[] = {
+      {"abc", 1, 0, 2, 2},
+      {"\xB8\xD6\xB1\xCA", 2, 0, 4, 4},  // 钢笔
+      {"\xB8\xD6\xB1\xCA", 2, 0, 3, 2},  // the second character does not fit
+      {"a\xB8\xD6", 1, 0, 2, 1},         // nor a character whose trail byte would pass the bound
+      {"ab\xB8", 1, 1, 5, 3},            // a lead byte at the very end is one byte
+      {"\xB8"
+       "a\xB8"
+       "a",
+       2, 0, 3, 2},  // a trail byte may look like ASCII
+      {"\x80\x80\x80", 1, 0, 2, 2},
+      {"\xFF\xFF", 1, 0, 1, 1},
+      {"\x81\x30\x8A\x31"
+       "b",
+       4, 0, 3, 0},  // a four-byte character is never cut after two
+      {"a\x81\x30\x8A\x31", 1, 0, 3, 1},
+      {"a\x81\x30\x8A\x31", 1, 0, 5, 5},
+      {"a\x81\x30", 1, 2, 9, 3},
+      {"a\x81\x30\x81", 1, 3, 9, 4},
+      {"\x81\x81", 2, 0, 1, 0},  // a lead byte is a trail byte too
+      {"\x81\x7F", 1, 0, 9, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(characters::size_at(bytes(c.text), c.text.size()), c.first);
+    EXPECT_EQ(characters::unfinished_tail(bytes(c.text), c.text.size()), c.tail);
+    EXPECT_EQ(characters::cut(bytes(c.text), c.text.size(), c.bound), c.kept) << c.bound;
+  }
+}
+
+TEST(Characters, Columns) {
+  EXPECT_EQ(characters::columns(bytes("a"), 1), 1);
+  EXPECT_EQ(characters::columns(bytes("\xB8\xD6"), 2), 2);  // 钢
+  EXPECT_EQ(characters::columns(bytes("\xA1\xA4"), 2), 1);  // ·, narrow in GBK's table
+}
+
+}  // namespace
