@@ -1,17 +1,14 @@
 // libFuzzer target: the whole dialogue, from the start-up write of the catalogue to its end, on
-// arbitrary bytes as its input, in a working directory of its own. After each input it checks
+// arbitrary bytes as its input, its data files in memory. After each input it checks
 // what must hold after any session: the dialogue ended by itself, the order list within its 20
 // lines, the catalogue file whole with every count of units ordered within stock, and the
 // order file, if any, one whole line of goods of the catalogue.
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +17,7 @@
 #include "goods/files.h"
 #include "goods/records.h"
 #include "goods/state.h"
+#include "tests/file_system_memory.h"
 #include "tests/platform_buffer.h"
 
 namespace {
@@ -30,10 +28,7 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-std::string file_bytes(const char* name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+namespace memory = goods::file_system::memory;
 
 std::int32_t int32_at(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -43,7 +38,7 @@ std::int32_t int32_at(const std::string& bytes, std::size_t at) {
 }
 
 void check_catalogue_file() {
-  const std::string bytes = file_bytes(goods::catalogue_file);
+  const std::string bytes = memory::file(goods::catalogue_file).value_or("");
   check(bytes.size() == goods::goods_count * goods::product_size, "shangpin.dat is not 880 bytes");
   for (int slot = 0; slot < goods::goods_count; ++slot) {
     const std::size_t at = slot * goods::product_size;
@@ -55,8 +50,9 @@ void check_catalogue_file() {
 }
 
 void check_order_file() {
-  if (::access(goods::order_file, F_OK) != 0) return;
-  const std::string bytes = file_bytes(goods::order_file);
+  const std::optional<std::string> file = memory::file(goods::order_file);
+  if (!file) return;
+  const std::string& bytes = *file;
   check(bytes.size() == goods::userproduct_size, "dinggou.dat is not 84 bytes");
   bool of_goods = false;
   for (const goods::product& goods : goods::builtin_catalogue) {
@@ -71,36 +67,13 @@ void check_order_file() {
 
 }  // namespace
 
-char work_dir[] = "/dev/shm/dinggou-fuzz-XXXXXX";
-char work_dir_on_disk[] = "/tmp/dinggou-fuzz-XXXXXX";
-const char* work = nullptr;
-
-extern "C" void remove_work_dir() {
-  std::remove(goods::catalogue_file);
-  std::remove(goods::order_file);
-  if (::chdir("/") == 0) ::rmdir(work);
-}
-
-// Every run writes the data files: in memory (/dev/shm) where there is such a place, it costs
-// less.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  work = ::mkdtemp(work_dir);
-  if (work == nullptr) work = ::mkdtemp(work_dir_on_disk);
-  if (work == nullptr || ::chdir(work) != 0) std::abort();
-  std::atexit(remove_work_dir);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::remove(goods::catalogue_file);
-  std::remove(goods::order_file);
+  memory::reset();
   // A first byte 0xFF: the rest is typed at a terminal, whose lines the console edits itself.
   console::platform::Arrival typed{};
   if (size > 0 && data[0] == 0xFF) {
     typed.bytes = std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1);
-    console::platform::Streams terminal{true, true, false};
-    terminal.line_editing = true;
-    console::platform::set_input(&typed, 1, terminal);
+    console::platform::set_input(&typed, 1, console::platform::Streams{true, true, false}, true);
   } else {
     console::platform::set_input(data, size);
   }
@@ -109,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(goods::j >= 0 && goods::j <= goods::order_capacity, "j outside 0..20");
   check_catalogue_file();
   check_order_file();
+  check(memory::open_descriptors() == 0, "a data file was left open");
   return 0;
 }

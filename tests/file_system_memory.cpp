@@ -1,0 +1,170 @@
+// The data files' system part in memory (see file_system_memory.h).
+
+#include "tests/file_system_memory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "goods/file_system.h"
+
+namespace goods::file_system {
+namespace {
+
+struct Entry {
+  memory::Kind kind;
+  std::string bytes;
+};
+
+// A descriptor names its file: a file put in the place of one being read is read on from there.
+struct Descriptor {
+  std::string name;
+  bool writing;
+  std::size_t read_at;
+};
+
+struct Folder {
+  std::map<std::string, Entry, std::less<>> entries;
+  std::map<int, Descriptor> open;
+  int next_fd = 3;
+  bool claimed = false;
+  std::vector<memory::Fault> faults;
+  std::map<std::pair<memory::Call, std::string>, int> calls;
+};
+Folder folder;
+
+// Counts the call; true if it is one that fails.
+bool fails(memory::Call call, std::string_view name) {
+  const int nth = ++folder.calls[{call, std::string(name)}];
+  for (const memory::Fault& fault : folder.faults) {
+    if (fault.call == call && fault.name == name && fault.nth == nth) return true;
+  }
+  return false;
+}
+
+Descriptor* descriptor(int fd) {
+  const auto found = folder.open.find(fd);
+  return found == folder.open.end() ? nullptr : &found->second;
+}
+
+const char* kind_name(memory::Kind kind) {
+  switch (kind) {
+    case memory::Kind::file: return "(file)";
+    case memory::Kind::link: return "(link)";
+    case memory::Kind::directory: return "(directory)";
+    case memory::Kind::fifo: return "(fifo)";
+  }
+  return "";
+}
+
+}  // namespace
+
+void memory::reset(std::span<const Fault> faults) {
+  folder = Folder{};
+  folder.faults.assign(faults.begin(), faults.end());
+}
+
+void memory::put(std::string_view name, std::string_view bytes) {
+  folder.entries[std::string(name)] = {Kind::file, std::string(bytes)};
+}
+
+void memory::put(std::string_view name, Kind kind) {
+  folder.entries[std::string(name)] = {kind, ""};
+}
+
+std::optional<memory::Kind> memory::kind_of(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end()) return std::nullopt;
+  return found->second.kind;
+}
+
+std::optional<std::string> memory::file(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end() || found->second.kind != Kind::file) return std::nullopt;
+  return found->second.bytes;
+}
+
+std::vector<std::string> memory::listing() {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : folder.entries) {
+    names.push_back(name + "=" + (entry.kind == Kind::file ? entry.bytes : kind_name(entry.kind)));
+  }
+  return names;
+}
+
+int memory::open_descriptors() { return static_cast<int>(folder.open.size()); }
+
+int create_new(const char* name) {
+  if (folder.entries.contains(name) || fails(memory::Call::create, name)) return -1;
+  folder.entries[name] = {memory::Kind::file, ""};
+  folder.open[folder.next_fd] = {name, true, 0};
+  return folder.next_fd++;
+}
+
+bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || !d->writing) return false;
+  const bool short_write = fails(memory::Call::write, d->name);
+  if (short_write) size /= 2;
+  folder.entries[d->name].bytes.append(reinterpret_cast<const char*>(bytes), size);
+  return !short_write;
+}
+
+bool sync(int fd) {
+  Descriptor* d = descriptor(fd);
+  return d != nullptr && !fails(memory::Call::sync, d->name);
+}
+
+bool close(int fd) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr) return false;
+  const bool failed = d->writing && fails(memory::Call::close, d->name);
+  folder.open.erase(fd);
+  return !failed;
+}
+
+Replaced replace(const char* from, const char* to) {
+  const auto source = folder.entries.find(from);
+  const std::optional<memory::Kind> target = memory::kind_of(to);
+  if (source == folder.entries.end() || target == memory::Kind::directory ||
+      fails(memory::Call::replace, from)) {
+    return Replaced::refused;
+  }
+  Entry moved = std::move(source->second);
+  folder.entries.erase(source);
+  folder.entries[to] = std::move(moved);
+  return fails(memory::Call::folder_sync, to) ? Replaced::not_synced : Replaced::done;
+}
+
+void remove(const char* name) {
+  const auto found = folder.entries.find(name);
+  if (found != folder.entries.end() && found->second.kind != memory::Kind::directory) {
+    folder.entries.erase(found);
+  }
+}
+
+int open_regular(const char* name) {
+  if (memory::kind_of(name) != memory::Kind::file) return -1;
+  folder.open[folder.next_fd] = {name, false, 0};
+  return folder.next_fd++;
+}
+
+std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end()) return 0;
+  const std::string& held = found->second.bytes;
+  const std::size_t n = d->read_at < held.size() ? std::min(size, held.size() - d->read_at) : 0;
+  std::memcpy(bytes, held.data() + d->read_at, n);
+  d->read_at += n;
+  return n;
+}
+
+bool claim_folder() {
+  if (folder.claimed) return true;
+  if (fails(memory::Call::claim, "")) return false;
+  folder.claimed = true;
+  return true;
+}
+
+}  // namespace goods::file_system

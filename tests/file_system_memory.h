@@ -1,0 +1,48 @@
+#pragma once
+// The data files' system part in memory, for the fuzzer and the in-process tests, as
+// platform_buffer.h is for the console: one folder of names, each a file with its bytes or
+// something no data file may be written through (a link, a directory, a FIFO), and faults
+// given as data: the n-th call of a kind on a name fails.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace goods::file_system::memory {
+
+enum class Kind { file, link, directory, fifo };
+
+enum class Call {
+  create,       // create_new(name): refused, as on a full folder
+  write,        // write_all on the file made as `name`: half of the bytes go, then it fails
+  sync,         // sync of the file made as `name`
+  close,        // close of the file made as `name`
+  replace,      // replace(name, ...): the rename refused
+  folder_sync,  // the folder's sync after replace(..., name)
+  claim,        // claim_folder(): another copy holds the folder
+};
+
+struct Fault {
+  Call call;
+  std::string_view name = "";
+  int nth = 1;  // the first such call is 1
+};
+
+// An empty folder, unclaimed, with these faults (whose names must outlive the run).
+void reset(std::span<const Fault> faults = {});
+void put(std::string_view name, std::string_view bytes);  // a file
+void put(std::string_view name, Kind kind);
+
+// What is at `name`: nullopt for nothing.
+std::optional<Kind> kind_of(std::string_view name);
+// The bytes of the file at `name`; nullopt where there is no file.
+std::optional<std::string> file(std::string_view name);
+// Every name in the folder, in order, and what it holds: "name=bytes" for a file, "name=(kind)"
+// for anything else.
+std::vector<std::string> listing();
+// Descriptors opened and not yet closed.
+int open_descriptors();
+
+}  // namespace goods::file_system::memory
