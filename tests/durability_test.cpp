@@ -54,13 +54,13 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
     for (int step = 1;; ++step) {
       const std::string when =
           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(step);
-      harness::Setup setup;
-      setup.wrapper = harness::under_strace({"-e", std::string("trace=") + call, "-e", when}, why);
+      harness::Process traced;
+      traced.wrapper = harness::under_strace({"-e", std::string("trace=") + call, "-e", when}, why);
       if (why != nullptr) GTEST_SKIP() << why;
       WorkDir dir;
       dir.write("shangpin.dat", old_catalogue);
       dir.write("dinggou.dat", old_order);
-      const harness::Outcome end = harness::run_script(dir, order_pen, setup);
+      const harness::Outcome end = harness::run_script(dir, order_pen, traced);
       EXPECT_EQ(catalogues.count(dir.read("shangpin.dat")), 1u) << call << " " << step;
       EXPECT_EQ(orders.count(dir.read("dinggou.dat")), 1u) << call << " " << step;
       if (end.signal != SIGKILL) break;  // the whole session went by
@@ -79,14 +79,14 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
 TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
   for (const int signal : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) {
     const char* why = nullptr;
-    harness::Setup setup;
-    setup.wrapper =
+    harness::Process traced;
+    traced.wrapper =
         harness::under_strace({"-P", "dinggou.dat.new", "-e", "trace=rename", "-e",
                                "inject=rename:signal=" + std::to_string(signal) + ":when=1"},
                               why);
     if (why != nullptr) GTEST_SKIP() << why;
     WorkDir dir;
-    const harness::Outcome end = harness::run_script(dir, order_pen, setup);
+    const harness::Outcome end = harness::run_script(dir, order_pen, traced);
     // strace, which the program runs under, passes on how it ended as an exit status.
     EXPECT_TRUE(end.signal == signal || end.exit_code == 128 + signal)
         << end.signal << " " << end.exit_code;
@@ -147,9 +147,7 @@ TEST(Durability, OneCopyToAFolder) {
   EXPECT_FALSE(dir.exists("shangpin.dat.new")) << "a leftover stays";
   EXPECT_TRUE(dir.exists("other.new"));
   const std::string before = snapshot(dir);
-  harness::Setup setup;
-  setup.error_captured = true;
-  const harness::Outcome second = harness::run_script(dir, "0", setup);
+  const harness::Outcome second = harness::run_script(dir, "0", {}, {.error_captured = true});
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_EQ(second.output, "");
   EXPECT_EQ(second.error,

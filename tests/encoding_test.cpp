@@ -30,13 +30,13 @@ class Utf8Terminal : public testing::Test {
   }
 };
 
-harness::Setup in_locale(const std::vector<std::string>& locale) {
-  harness::Setup setup;
-  setup.locale = locale;
-  return setup;
+harness::Process in_locale(const std::vector<std::string>& locale) {
+  harness::Process process;
+  process.locale = locale;
+  return process;
 }
 
-const harness::Setup utf8_locale = in_locale({"LANG=C.UTF-8"});
+const harness::Process utf8_locale = in_locale({"LANG=C.UTF-8"});
 
 // Sends `keys`, then waits until `shown` (GBK) is on the UTF-8 screen, the terminal in the
 // program's key mode.
@@ -104,9 +104,8 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
     for (int i = 0; i < 400; ++i) line += " x";
     line += "\n";
     WorkDir dir;
-    harness::Setup wide = utf8_locale;
-    wide.columns = 1000;  // the typed line is echoed as it is typed, on one row
-    PtyRun run(dir, wide);
+    // The typed line is echoed as it is typed, on one row.
+    PtyRun run(dir, utf8_locale, {.columns = 1000});
     ASSERT_TRUE(go_to(run, "", menu));
     ASSERT_TRUE(go_to(run, "1", expected::proceed));
     ASSERT_TRUE(go_to(run, "x", expected::number_prompt));
@@ -252,18 +251,14 @@ TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
 // into a file.
 TEST_F(Utf8Terminal, MixedStreams) {
   {
-    harness::Setup setup = utf8_locale;
-    setup.input_piped = true;
     WorkDir dir;
-    PtyRun run(dir, setup);
+    PtyRun run(dir, utf8_locale, {.input_piped = true});
     run.send("0");
     EXPECT_SAME_BYTES(run.finish().output, on_terminal(utf8_of(menu + expected::farewell)));
   }
   {
-    harness::Setup setup = utf8_locale;
-    setup.output_to_file = true;
     WorkDir dir;
-    PtyRun run(dir, setup);
+    PtyRun run(dir, utf8_locale, {.output_to_file = true});
     // The terminal echoes the typed line itself: the editor's echo would go into the file.
     ASSERT_TRUE(run.wait_for_key_mode(true));
     run.send("2");

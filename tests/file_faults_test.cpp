@@ -29,7 +29,7 @@ struct Fault {
   const char* what;
   std::function<void(const WorkDir&)> before = nullptr;  // before the program starts, if set
   bool posix_only = false;            // a fault the Windows program cannot meet (a FIFO)
-  long file_size_limit = -1;          // from the start (see harness::Setup)
+  long file_size_limit = -1;          // from the start (see harness::Process)
   long file_size_limit_at_edit = -1;  // set where `edit` would be
   // The program runs under strace with these arguments, if set; {dir} stands for its directory.
   std::vector<std::string> strace = {};
@@ -275,23 +275,23 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
       continue;
     }
     WorkDir dir;
-    harness::Setup setup;
+    harness::Process process;
     if (!fault.strace.empty()) {
       std::vector<std::string> arguments = fault.strace;
       for (std::string& argument : arguments) {
         if (argument.starts_with("{dir}")) argument.replace(0, 5, dir.path());
       }
       const char* why = nullptr;
-      setup.wrapper = harness::under_strace(arguments, why);
+      process.wrapper = harness::under_strace(arguments, why);
       if (why != nullptr) {
         rows_not_run += std::string("\n  ") + fault.what + ": " + why;
         continue;
       }
     }
     if (fault.before) fault.before(dir);
-    setup.file_size_limit = fault.file_size_limit;
-    setup.file_size_limited_later = fault.file_size_limit_at_edit >= 0;
-    harness::PipeRun run(dir, setup);
+    process.file_size_limit = fault.file_size_limit;
+    process.file_size_limited_later = fault.file_size_limit_at_edit >= 0;
+    harness::PipeRun run(dir, process);
     run.send(fault.lead);
     if (!fault.at.empty()) {
       ASSERT_TRUE(run.wait_for(fault.at));

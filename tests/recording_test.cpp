@@ -38,18 +38,17 @@ const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk
 // Also with standard output, or output and error, closed: no data file may take their place
 // (the search holds the catalogue file open while it waits for the word).
 TEST(Recording, TypicalRun) {
-  harness::Setup output_closed, all_output_closed;
-  output_closed.output_closed = all_output_closed.output_closed = true;
-  all_output_closed.error_closed = true;
-  for (const harness::Setup& setup : {harness::Setup{}, output_closed, all_output_closed}) {
+  const harness::Process output_closed{.output_closed = true};
+  const harness::Process all_output_closed{.output_closed = true, .error_closed = true};
+  for (const harness::Process& process : {harness::Process{}, output_closed, all_output_closed}) {
     WorkDir dir;
-    PipeRun run(dir, setup);
+    PipeRun run(dir, process);
     run.send("2");
     EXPECT_GT(run.wait_for_open(dir.path("shangpin.dat")), 2);
     const Line pen = entered(0, 0, 5);
     run.send(search_pen.substr(1) + pen.typed + "NYx0");
     const harness::Outcome end = run.finish();
-    if (!setup.output_closed) {
+    if (!process.output_closed) {
       EXPECT_SAME_BYTES(end.output, menu + searched_pen + pen.shown + recorded +
                                         expected::list_header + pen_5 + expected::confirm_question +
                                         expected::closing + menu + expected::farewell);
@@ -210,9 +209,7 @@ TEST(Recording, EndOfInputEndsWithALineBreak) {
 // so the older count never comes back, until a rewrite succeeds again.
 TEST(RecordingFault, CatalogueRewriteFailsThenSucceeds) {
   WorkDir dir;
-  harness::Setup setup;
-  setup.file_size_limited_later = true;
-  PipeRun run(dir, setup);
+  PipeRun run(dir, {.file_size_limited_later = true});
   const Line pen = entered(0, 0, 5), pen_again = entered(0, 5, 1), dictionary = entered(1, 0, 3);
   run.send(search_pen + "1\n");
   ASSERT_TRUE(run.wait_for(expected::quantity_prompt(300)));

@@ -75,10 +75,9 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   };
   for (const Case& c : cases) {
     WorkDir dir;
-    harness::Setup setup;
-    setup.arguments = c.arguments;
-    setup.error_captured = true;
-    const harness::Outcome run = run_script(dir, "1", setup);
+    harness::Process process;
+    process.arguments = c.arguments;
+    const harness::Outcome run = run_script(dir, "1", process, {.error_captured = true});
     const std::string named = c.arguments[0];
     EXPECT_TRUE(run.output.starts_with(c.output_begins)) << named << ": " << run.output;
     if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ")) {
@@ -113,7 +112,7 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
   output += expected::menu + expected::browse() + "\n" + line.shown + expected::recorded +
             expected::list_header + gbk<"   1 钢笔       aa            2000.00 上海      5\n"> +
             expected::confirm_question + expected::closing;
-  harness::Setup few_files;
+  harness::Process few_files;
   few_files.open_files = harness::windows_program() ? 0 : 8;  // wine itself needs more
   const harness::Outcome run = run_script(dir, script, few_files);
   EXPECT_SAME_BYTES(run.output, output);
@@ -125,9 +124,7 @@ TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
 TEST(StartUp, NonBlockingInputIsWaitedFor) {
   if (harness::windows_program()) GTEST_SKIP() << "the process measured would be wine's";
   WorkDir dir;
-  harness::Setup setup;
-  setup.input_nonblocking = true;
-  harness::PipeRun run(dir, setup);
+  harness::PipeRun run(dir, {.input_nonblocking = true});
   ASSERT_TRUE(run.wait_for(expected::menu));
   const long before = run.cpu_ticks();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -170,9 +170,9 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
     }
   }
   WorkDir dir;
-  harness::Setup setup;
-  setup.ignored = {SIGUSR1, SIGALRM};
-  PtyRun run(dir, setup);
+  harness::Process process;
+  process.ignored = {SIGUSR1, SIGALRM};
+  PtyRun run(dir, process);
   ASSERT_TRUE(at_menu(run));
   ::kill(run.program(), SIGUSR1);
   ::kill(run.program(), SIGALRM);
@@ -184,9 +184,7 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
 // ends the program, and the terminal it reads keys from is given back.
 TEST_F(Terminal, OutputToAPipeThatClosesGivesTheSettingsBack) {
   WorkDir dir;
-  harness::Setup setup;
-  setup.output_to_closed_pipe = true;
-  PtyRun run(dir, setup);
+  PtyRun run(dir, {}, {.output_to_closed_pipe = true});
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.signal, SIGPIPE);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
@@ -196,7 +194,7 @@ TEST_F(Terminal, OutputToAPipeThatClosesGivesTheSettingsBack) {
 // and the line goes on.
 TEST_F(Terminal, StopAndContinueWhileEditing) {
   WorkDir dir;
-  PtyRun run(dir, {}, true);
+  PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
   ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
   run.send("\x1a");
@@ -213,7 +211,7 @@ TEST_F(Terminal, StopAndContinueWhileEditing) {
 // often as the user stops it at the same key read.
 TEST_F(Terminal, StopAndContinueAtAKeyRead) {
   WorkDir dir;
-  PtyRun run(dir, {}, true);
+  PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
   for (int stop = 0; stop < 2; ++stop) {
     run.send("\x1a");
@@ -241,9 +239,7 @@ TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
 // UTF-8 erase flag: the erase key still takes back one whole GBK character.
 TEST_F(Terminal, EraseByGbkCharacterInsideAUtf8Terminal) {
   WorkDir dir;
-  harness::Setup setup;
-  setup.utf8_erase = true;
-  PtyRun run(dir, setup);
+  PtyRun run(dir, {}, {.utf8_erase = true});
   ASSERT_TRUE(at_menu(run));
   ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
   run.send(gbk<"钢笔笔\x7f\n">);
@@ -271,10 +267,10 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
   for (const Way way : {Way::orphaned_ctrl_z, Way::reset_while_stopped, Way::ignored_ctrl_z}) {
     SCOPED_TRACE(static_cast<int>(way));
     WorkDir dir;
-    harness::Setup setup;
-    setup.stop_ignored = way == Way::ignored_ctrl_z;
+    harness::Process process;
+    process.stop_ignored = way == Way::ignored_ctrl_z;
     // Without a shell the program's process group is orphaned: the kernel does not stop it.
-    PtyRun run(dir, setup, way != Way::orphaned_ctrl_z);
+    PtyRun run(dir, process, {.job_control = way != Way::orphaned_ctrl_z});
     ASSERT_TRUE(at_menu(run));
     if (way == Way::reset_while_stopped) {
       ::kill(run.program(), SIGSTOP);
@@ -305,10 +301,10 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
 // settings. Empty where strace cannot be used (`why` says why).
 std::vector<bool> terminal_calls(const char*& why) {
   WorkDir dir;
-  harness::Setup setup;
-  setup.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=ioctl"}, why);
+  harness::Process traced;
+  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=ioctl"}, why);
   if (why != nullptr) return {};
-  PtyRun run(dir, setup);
+  PtyRun run(dir, traced);
   if (!run.wait_for(on_terminal(expected::menu))) return {};
   run.send("0\n");
   run.finish();
@@ -340,11 +336,11 @@ TEST_F(Terminal, RefusedSettingsNeverLeaveTheTerminalChanged) {
     refusals.push_back(std::to_string(first_set) + "+" + std::to_string(step));
   }
   for (const std::string& when : refusals) {
-    harness::Setup setup;
-    setup.wrapper = harness::under_strace(
+    harness::Process traced;
+    traced.wrapper = harness::under_strace(
         {"-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=" + when}, why);
     WorkDir dir;
-    PtyRun run(dir, setup);
+    PtyRun run(dir, traced);
     ASSERT_TRUE(run.wait_for(on_terminal(expected::menu))) << when;
     run.send("0\n");  // the Enter, for a key read the terminal left in line mode
     const harness::Outcome end = run.finish();

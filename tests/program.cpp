@@ -1,0 +1,108 @@
+#include "tests/program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace harness {
+
+const std::string& program() {
+  static const std::string path = [] {
+    const char* set = std::getenv("DINGGOU_TEST_PROGRAM");
+    return std::string(set != nullptr && *set != '\0' ? set : DINGGOU_PROGRAM);
+  }();
+  return path;
+}
+
+bool windows_program() { return program().ends_with(".exe"); }
+
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why) {
+  why = nullptr;
+  if (windows_program()) {
+    why = "strace sees wine, not the Windows program's own calls";
+  } else if (::access("/usr/bin/strace", X_OK) != 0) {
+    why = "no strace here (Debian: strace)";
+  }
+  if (why != nullptr) return {};
+  std::vector<std::string> wrapper = {"/usr/bin/strace", "-o", "/dev/null"};
+  wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+  return wrapper;
+}
+
+namespace {
+
+void set_limits(const Process& process) {
+  if (process.open_files > 0) {
+    const rlimit limit{static_cast<rlim_t>(process.open_files),
+                       static_cast<rlim_t>(process.open_files)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  // A write past the limit then fails with EFBIG, a real short write, instead of a signal.
+  if (process.file_size_limit >= 0 || process.file_size_limited_later) ::signal(SIGXFSZ, SIG_IGN);
+  if (process.file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(process.file_size_limit), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+}
+
+std::vector<std::string> environment_of(const Process& process) {
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  environment.insert(environment.end(), process.locale.begin(), process.locale.end());
+  // A sanitizer's options say where its reports go. Under strace, the leak checker cannot
+  // trace the program itself: it would end it.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) {
+      const bool traced = !process.wrapper.empty() && std::string_view(name) == "ASAN_OPTIONS";
+      environment.push_back(std::string(name) + "=" + value + (traced ? ":detect_leaks=0" : ""));
+    }
+  }
+  if (windows_program()) {
+    // wine finds its prefix and its server as the test run has set them up.
+    for (const char* name : {"HOME", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
+      if (const char* value = std::getenv(name)) {
+        environment.push_back(std::string(name) + "=" + value);
+      }
+    }
+    environment.push_back("WINEDEBUG=-all");
+  }
+  return environment;
+}
+
+std::vector<std::string> command_of(const Process& process) {
+  std::vector<std::string> arguments = process.wrapper;
+  arguments.push_back(program());
+  arguments.insert(arguments.end(), process.arguments.begin(), process.arguments.end());
+  if (windows_program()) {
+    const char* wine = std::getenv("DINGGOU_TEST_WINE");
+    arguments.insert(arguments.begin(), wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");
+  }
+  return arguments;
+}
+
+}  // namespace
+
+void exec_program(const std::string& dir, const Process& process) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  set_limits(process);
+  ::signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program gets it as from a shell
+  if (process.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  if (process.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
+  for (int signal : process.ignored) ::signal(signal, SIG_IGN);
+  if (process.output_closed) ::close(STDOUT_FILENO);
+  if (process.error_closed) ::close(STDERR_FILENO);
+  std::vector<std::string> environment = environment_of(process);
+  std::vector<std::string> arguments = command_of(process);
+  std::vector<char*> envp, argv;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  envp.push_back(nullptr);
+  argv.push_back(nullptr);
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(127);
+}
+
+}  // namespace harness

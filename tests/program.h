@@ -1,0 +1,39 @@
+#pragma once
+// The program the end-to-end tests run, and how its process starts, whatever its streams are
+// connected to (pipe_run.h, pty_run.h).
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The program the tests run: DINGGOU_TEST_PROGRAM if it is set, else the one just built.
+const std::string& program();
+// True when that is the Windows program, which the tests run under wine.
+bool windows_program();
+
+// How the program's process is started.
+struct Process {
+  std::vector<std::string> locale = {"LC_ALL=C"};  // the locale variables of its environment
+  std::vector<std::string> arguments = {};         // its command line, after its name
+  std::vector<std::string> wrapper = {};           // a command it is run under (strace)
+  bool output_closed = false;                      // standard output closed when it starts
+  bool error_closed = false;                       // standard error likewise
+  int open_files = 0;                              // a limit on its open files; 0: none
+  bool input_nonblocking = false;                  // its standard input left non-blocking
+  bool stop_ignored = false;                       // SIGTSTP ignored when it starts
+  std::vector<int> ignored = {};                   // more signals ignored when it starts
+  // A limit on the size of the files it writes, from the start (-1: none) or later, by
+  // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
+  long file_size_limit = -1;
+  bool file_size_limited_later = false;
+};
+
+// The program run under strace with these arguments (fault injection): a Process's wrapper.
+// Empty, with `why` set, where strace cannot be used here.
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why);
+
+// In a child process: becomes the program, in `dir`, with a small fixed environment.
+[[noreturn]] void exec_program(const std::string& dir, const Process& process);
+
+}  // namespace harness

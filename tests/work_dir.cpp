@@ -1,0 +1,48 @@
+#include "tests/work_dir.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace harness {
+
+WorkDir::WorkDir() : WorkDir("/tmp") {}
+
+WorkDir::WorkDir(const std::string& parent) {
+  std::string name = parent + "/dinggou-test-XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) {
+    throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  }
+  path_ = name;
+}
+
+WorkDir::~WorkDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool WorkDir::exists(std::string_view name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
+}
+
+std::string WorkDir::read(std::string_view name) const {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path(name), error)) return "(no regular file)";
+  std::ifstream file(path(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WorkDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace harness

@@ -1,0 +1,30 @@
+#pragma once
+// A temporary directory for one run of the program, removed with everything in it when the
+// test ends.
+
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+class WorkDir {
+ public:
+  WorkDir();
+  explicit WorkDir(const std::string& parent);  // made inside `parent`
+  ~WorkDir();
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
+  bool exists(std::string_view name) const;
+  // The file's bytes; "(no regular file)" for anything else, which is never read (a FIFO would
+  // block).
+  std::string read(std::string_view name) const;
+  void write(std::string_view name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace harness
