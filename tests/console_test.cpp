@@ -13,6 +13,7 @@
 #include "dialogue/typed.h"
 #include "tests/expected.h"
 #include "tests/platform_buffer.h"
+#include "tests/screen_model.h"
 
 namespace {
 
@@ -109,6 +110,12 @@ std::vector<std::string> run(const Case& c, bool editing = false) {
 }
 
 const std::string zeros(4094, '0');
+
+std::string up(int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += "\x1b[A";
+  return keys;
+}
 const std::string long_word(4091, 'x');
 
 TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
@@ -169,6 +176,12 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
        "kk",
        {"other", "A"}},
       {"the end of input at a key read", {{"1"}}, true, "kk", {"1", "end"}},
+      // Its first 4096 bytes, all the console holds, would spell 1.
+      {"a number longer than the console holds",
+       {{"0" + zeros + "123\n"}},
+       false,
+       "nn",
+       {"not a number", "end"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c), c.got) << c.what;
@@ -250,6 +263,14 @@ TEST(LineEditor, EditingKeys) {
        true,
        "www",
        {"one", "two", "oce"}},
+      {"a line of 4095 bytes keeps its last byte", {{zeros + "7\n"}}, true, "n", {"7"}},
+      {"a 4096th byte is not taken", {{zeros + "78\n"}}, true, "n", {"7"}},
+      {"Up reaches the oldest of the 8 lines kept, and goes no further",
+       {{"l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\n" + up(8) + "\n" + up(9) + "\n"}},
+       true,
+       "wwwwwwwwwww",
+       {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l2", "l3"}},
+      {"an empty line is not kept", {{"abc\n\n\x1b[A\n"}}, true, "ww", {"abc", "abc"}},
       {"a line wider than the terminal",
        {{std::string(300, 'q') + "\x01z\n"}},
        true,
@@ -287,6 +308,84 @@ TEST(LineEditor, WhatTheScreenShows) {
     console::finish();
     EXPECT_EQ(std::string(console::platform::output()), c.output) << c.what;
   }
+}
+
+// What the screen shows after each run of keys, as a terminal of 20 columns takes the editor's
+// output: the prompt "P:" leaves 17 columns for the line, the last column kept free so that the
+// terminal never wraps. Each run arrives once the one before it has been shown.
+TEST(LineEditor, TheRowAndTheCursor) {
+  struct Shown {
+    const char* what;
+    std::string prompt;
+    std::vector<std::string> runs;
+    std::vector<std::string> rows;  // the screen after the last run
+    int x;                          // the cursor's column
+    int columns = 20;
+  };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123";  // 30 characters
+  const std::string left = "\x1b[D", home = "\x01";
+  const Shown cases[] = {
+      {"a line that fills its room",
+       "P:",
+       {letters.substr(0, 17)},
+       {"P:" + letters.substr(0, 17)},
+       19},
+      {"one more: it scrolls, the last column stays free",
+       "P:",
+       {letters.substr(0, 18)},
+       {"P:" + letters.substr(1, 17)},
+       19},
+      {"a redraw of a part that fills the room exactly",
+       "P:",
+       {letters.substr(0, 17), left},
+       {"P:" + letters.substr(0, 17)},
+       18},
+      {"left in a line scrolled sideways: columns from the first byte shown",
+       "P:",
+       {letters, left},
+       {"P:" + letters.substr(13, 17)},
+       18},
+      {"home in a line scrolled sideways",
+       "P:",
+       {letters, home},
+       {"P:" + letters.substr(0, 17)},
+       2},
+      {"backspace in the middle, after a redraw",
+       "P:",
+       {"abcdef", left + left, "\x7f"},
+       {"P:abcef"},
+       5},
+      {"delete in the middle, after a redraw",
+       "P:",
+       {"abcdef", left + left, "\x1b[3~"},
+       {"P:abcdf"},
+       6},
+      // "0123456789" / "ABCDE:" on the screen: a redraw draws the prompt's last row only.
+      {"a prompt wider than the terminal",
+       "0123456789ABCDE:",
+       {"ab", left},
+       {"0123456789", "ABCDE:ab"},
+       7,
+       10},
+  };
+  for (const Shown& c : cases) {
+    console::platform::set_columns(c.columns);
+    std::vector<Arrival> arrivals;
+    for (const std::string& run : c.runs) arrivals.push_back({run, 10});
+    console::platform::set_input(arrivals.data(), arrivals.size(),
+                                 console::platform::Streams{true, true, false}, true);
+    console::start();
+    console::print(c.prompt);
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    harness::ScreenModel screen(c.columns);
+    screen.feed(console::platform::output());
+    EXPECT_EQ(screen.rows(), c.rows) << c.what;
+    EXPECT_EQ(screen.x(), c.x) << c.what;
+    EXPECT_FALSE(screen.wrap_pending()) << c.what;
+  }
+  console::platform::set_columns(80);
 }
 
 }  // namespace in_process

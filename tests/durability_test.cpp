@@ -77,7 +77,7 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
 // A signal that ends the program while an order is recorded acts once both files are written:
 // never an order line recorded and its count not booked.
 TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
-  for (const int signal : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGHUP}) {
     const char* why = nullptr;
     harness::Process traced;
     traced.wrapper =

@@ -64,6 +64,9 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
       {{"LC_CTYPE=UTF-8"}, true},
       {{"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.Utf-8@euro"}, true},
       {{"LANG=zh_CN.GB18030"}, false},
+      // Neither installed: the first that is set names the locale.
+      {{"LC_ALL=xx_XX.UTF-8", "LC_CTYPE=xx_XX.GBK"}, true},
+      {{"LC_ALL=xx_XX.GBK", "LC_CTYPE=xx_XX.UTF-8"}, false},
       {{"LANG=zh_CN.GBK"}, false},
       {{"LANG=utf8x"}, false},
   };
@@ -120,8 +123,8 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
   }
 }
 
-// What is typed is converted line by line before any word is taken from it; the terminal's
-// erase key takes a whole character; what follows the line is a key press as before.
+// What is typed is taken as GBK, each character as the editor gets it; the terminal's erase key
+// takes back a whole character; what follows the line is a key press as before.
 TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
   struct Case {
     std::string typed;  // UTF-8
@@ -191,60 +194,105 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
   EXPECT_TRUE(run.wait_for(on_terminal(expected::model_echo("aa") + "   1 a^[[2J^?   " + row_end)));
 }
 
+// Where the output goes to a file, lines are read in the terminal's own line mode, which
+// echoes them there and gives them to the program whole, UTF-8 to be converted. A session
+// sends `typed` at the menu (a key, then a line), goes on to number entry and ends the input
+// there; what the file holds.
+std::string in_line_mode(const std::string& first, const std::string& then) {
+  WorkDir dir;
+  PtyRun run(dir, utf8_locale, {.output_to_file = true});
+  if (!run.wait_for_key_mode(true)) return "(no key read at the menu)";
+  run.send(first);
+  if (!then.empty()) {
+    if (!run.wait_for_key_mode(false)) return "(no line read)";
+    run.send(then);
+  }
+  if (!run.wait_for_key_mode(true)) return "(no key read after the search)";
+  run.send("x");
+  if (!run.wait_for_key_mode(false)) return "(no number read)";
+  run.send("\x04");  // the end of input, in line mode
+  run.finish();
+  return dir.read("output");
+}
+
+const std::string pen_found_then_end =
+    menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+    expected::name_count(1) + expected::proceed + "\n" + expected::number_prompt + "\n";
+
 // A burst typed at a key read: the key read takes one key press, and the rest is a typed line,
-// converted as one.
+// converted as one: by the editor, and in the terminal's line mode.
 TEST_F(Utf8Terminal, ABurstAtTheMenuIsOneKeyAndALine) {
+  const std::string burst = "2" + utf8_of(gbk<"钢笔">) + "\n";
   WorkDir dir;
   PtyRun run(dir, utf8_locale);
   ASSERT_TRUE(go_to(run, "", menu));
-  run.send("2" + utf8_of(gbk<"钢笔">) + "\n");
+  run.send(burst);
   EXPECT_TRUE(
       run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))));
+  EXPECT_SAME_BYTES(in_line_mode(burst, ""), pen_found_then_end);
 }
 
 // A typed line is converted whole, however long: 钢笔 after a kilobyte and more of blanks,
-// wherever a smaller piece of the line would end.
+// wherever a smaller piece of the line would end; by the editor and in line mode.
 TEST_F(Utf8Terminal, ALongTypedLineIsConvertedWhole) {
   for (int blanks = 1020; blanks < 1028; ++blanks) {
+    const std::string line = std::string(blanks, ' ') + utf8_of(gbk<"钢笔">) + "\n";
     WorkDir dir;
     PtyRun run(dir, utf8_locale);
     ASSERT_TRUE(go_to(run, "", menu));
     ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
-    run.send(std::string(blanks, ' ') + utf8_of(gbk<"钢笔">) + "\n");
+    run.send(line);
     EXPECT_TRUE(
         run.wait_for(on_terminal(utf8_of(expected::name_echo(gbk<"钢笔">) + expected::rows[0]))))
         << blanks;
+    EXPECT_SAME_BYTES(in_line_mode("2", line), pen_found_then_end) << blanks;
   }
 }
 
-// A byte pair that is no GBK character (an edited file) shows as '?' and the byte after it,
-// also where the output buffer ends between the two; every character after them is whole.
+// A byte pair that is no GBK character (an edited file) shows as '?', and its second byte
+// begins the next character: also where the output buffer ends between the two, and where that
+// second byte is a lead byte of its own. Every character after them is whole. The keys come on
+// a pipe, all at once, so that the output after the menu goes out in whole buffers.
 TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
-  expected::Goods pen = expected::catalogue[0];
-  pen.name =
-      "aaaaaaaaaa\x81"
-      "0";  // 0x81 0x30 is no GBK character
-  const std::string file = expected::record(pen) + expected::catalogue_file().substr(88);
-  // 292 number prompts of 28 bytes, then the row: 0x81 is the last byte of the first 8192.
-  std::string line;
-  for (int i = 0; i < 292; ++i) line += "0 ";
-  line += "1\n";
+  struct Case {
+    std::string pair, shown;  // after the name's letters, and as the UTF-8 screen shows them
+  };
+  const Case cases[] = {
+      {"\x81"
+       "0",
+       "?0"},  // 0x81 0x30 is no GBK character
+      // 0xA2 0xA0 is no character either; 0xA0 0x40 is one: U+71D6.
+      {"\xA2\xA0\x40", "?\xE7\x87\x96"},
+  };
+  // Number prompts of 28 bytes and letters before the pair, so many that the pair's first byte
+  // is the last of a buffer of 8192.
   ASSERT_EQ(expected::number_prompt.size(), 28u);
-  WorkDir dir;
-  PtyRun run(dir, utf8_locale);
-  ASSERT_TRUE(go_to(run, "", menu));
-  ASSERT_TRUE(go_to(run, "1", expected::proceed));
-  dir.write("shangpin.dat", file);
-  ASSERT_TRUE(go_to(run, "x", expected::number_prompt));
-  run.send(line);
-  std::string row = "   1 aaaaaaaaaa?0 aa             2000.00 " + utf8_of(gbk<"上海">) +
-                    "    300    0\r\n\r\n" + utf8_of(expected::quantity_prompt(300));
-  ASSERT_TRUE(run.wait_for(row));
-  std::string prompts;
-  for (int i = 0; i < 292; ++i) prompts += on_terminal(utf8_of(expected::number_prompt));
-  const std::string& screen = run.output();
-  ASSERT_GE(screen.size(), prompts.size() + row.size());
-  EXPECT_SAME_BYTES(screen.substr(screen.size() - prompts.size() - row.size()), prompts + row);
+  const std::size_t before = expected::browse().size() + 1 + std::string("   1 ").size();
+  std::size_t prompts = 0, letters = 1;
+  while ((before + 28 * prompts + letters) % 8192 != 8191) {
+    if (++letters > 20) letters = 1, ++prompts;
+  }
+  std::string line, shown_prompts;
+  for (std::size_t i = 1; i < prompts; ++i) line += "0 ";
+  line += "1\n";
+  for (std::size_t i = 0; i < prompts; ++i) shown_prompts += expected::number_prompt;
+  for (const Case& c : cases) {
+    expected::Goods pen = expected::catalogue[0];
+    pen.name = std::string(letters, 'a') + c.pair;
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale, {.input_piped = true});
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(menu))));
+    dir.write("shangpin.dat", expected::record(pen) + expected::catalogue_file().substr(88));
+    run.send("1x" + line);
+    const std::string row_end = " aa             2000.00 " + std::string(gbk<"上海">) +
+                                "    300    0\n\n" + expected::quantity_prompt(300);
+    const std::string screen = on_terminal(utf8_of(expected::browse() + "\n" + shown_prompts +
+                                                   "   1 " + std::string(letters, 'a'))) +
+                               c.shown + on_terminal(utf8_of(row_end));
+    ASSERT_TRUE(run.wait_for(on_terminal(utf8_of(expected::quantity_prompt(300)))))
+        << testing::PrintToString(pen.name);
+    EXPECT_SAME_BYTES(run.output().substr(on_terminal(utf8_of(menu)).size()), screen);
+  }
 }
 
 // Each stream is decided on its own: a pipe into a UTF-8 terminal's output, a terminal's keys

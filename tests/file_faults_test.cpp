@@ -42,6 +42,7 @@ struct Fault {
   std::optional<std::string> catalogue =
       std::nullopt;  // the files' bytes; nullopt: not a file one can read
   std::optional<std::string> order = std::nullopt;
+  std::function<void(const WorkDir&)> after = nullptr;  // more to check at the end, if set
 };
 
 void make_directory(const WorkDir& dir, const char* name) {
@@ -155,6 +156,39 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
        .catalogue = expected::catalogue_file()},
+      // A name taken after the start, when a leftover would have been removed: the program
+      // makes its new file exclusively, never through what stands there.
+      {.what = "a file at the order file's new name",
+       .at = menu,
+       .edit = [](auto& d) { d.write("dinggou.dat.new", "theirs"); },
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
+       .catalogue = expected::catalogue_file(),
+       .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "theirs"); }},
+      {.what = "a FIFO at the order file's new name",
+       .posix_only = true,
+       .at = menu,
+       .edit = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat.new").c_str(), 0644), 0); },
+       .script = order_pen,
+       .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
+       .catalogue = expected::catalogue_file(),
+       .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "(no regular file)"); }},
+      {.what = "a write of the order line interrupted, then tried again",
+       .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=write", "-e",
+                  "inject=write:error=EINTR:when=1"},
+       .script = order_pen,
+       .output =
+           menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5),
+       .order = expected::order_file(1, 5)},
+      // Some file systems cannot sync a folder at all: they keep its names by other means.
+      {.what = "a folder whose sync is not supported",
+       .strace = {"-P", "{dir}", "-e", "trace=fsync", "-e", "inject=fsync:error=EINVAL"},
+       .script = order_pen,
+       .output =
+           menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5),
+       .order = expected::order_file(1, 5)},
       {.what = "order file a FIFO",
        .before = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat").c_str(), 0644), 0); },
        .posix_only = true,
@@ -312,6 +346,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     } else {
       EXPECT_FALSE(is_regular_file(dir, "dinggou.dat"));
     }
+    if (fault.after) fault.after(dir);
   }
   if (!rows_not_run.empty()) GTEST_SKIP() << "the other rows passed; not run:" << rows_not_run;
 }

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,20 @@ bool PtyRun::wait_stopped() const {
     const std::size_t end_of_name = line.rfind(')');
     return end_of_name != std::string::npos && line.compare(end_of_name, 3, ") T") == 0;
   });
+}
+
+bool PtyRun::waiting_in_read() const {
+  std::ifstream file("/proc/" + std::to_string(program_) + "/syscall");
+  std::string call;
+  return file >> call && call == std::to_string(SYS_read);
+}
+
+long PtyRun::waits() const {
+  std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  }
+  return -1;
 }
 
 PtyRun::~PtyRun() {

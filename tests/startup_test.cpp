@@ -72,6 +72,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
       {{"--help", "more"}, "", "dinggou: unknown argument 'more' (try --help)\n", 2},
       {{"x", "--help"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
       {{"-h", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
+      {{"--version", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
   };
   for (const Case& c : cases) {
     WorkDir dir;

@@ -1,5 +1,6 @@
-// The program on a pseudo-terminal: key reads without echo, line reads in the terminal's own
-// mode, keys of several bytes, and the settings given back on every way out.
+// The program on a pseudo-terminal: key reads without echo, typed lines through the program's
+// own editor, keys of several bytes, and the settings given back on every way out, stops and
+// continues included.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -236,14 +237,21 @@ TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
 }
 
 // A GBK terminal inside a UTF-8 one (luit, a GBK window of screen) inherits the outer one's
-// UTF-8 erase flag: the erase key still takes back one whole GBK character.
-TEST_F(Terminal, EraseByGbkCharacterInsideAUtf8Terminal) {
+// UTF-8 erase flag. The line editor takes back whole GBK characters whatever the flag says (its
+// erase is tested in-process); the flag is the user's, and stays as it was found.
+TEST_F(Terminal, AnInheritedUtf8EraseFlagIsLeftAsFound) {
   WorkDir dir;
   PtyRun run(dir, {}, {.utf8_erase = true});
+  ASSERT_TRUE(run.initial_settings().c_iflag & IUTF8);
   ASSERT_TRUE(at_menu(run));
   ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
   run.send(gbk<"钢笔笔\x7f\n">);
-  EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
 // Ctrl-D at the start of a line is the end of input on a terminal.
@@ -277,11 +285,16 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
       ASSERT_TRUE(run.wait_stopped());
       run.set_settings(run.initial_settings());
       ::kill(run.program(), SIGCONT);
-    } else {
+    } else if (way == Way::orphaned_ctrl_z) {
+      // Nothing shows that the stop was tried and did not happen, but that the program waits
+      // at its key read again: the next key must not come before its handler has run.
+      ASSERT_TRUE(harness::within_limit([&] { return run.waiting_in_read(); }));
+      const long waits = run.waits();
       run.send("\x1a");
-      // Nothing shows that the stop was tried and did not happen: give the handler time to run,
-      // or the next key would be read before it had.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(
+          harness::within_limit([&] { return run.waits() > waits && run.waiting_in_read(); }));
+    } else {
+      run.send("\x1a");  // the terminal sends the signal, which nothing receives
     }
     if (way == Way::ignored_ctrl_z) {
       std::ifstream status("/proc/" + std::to_string(run.program()) + "/status");

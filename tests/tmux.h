@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
+
+#include "tests/waits.h"
 
 namespace harness {
 
@@ -65,15 +65,12 @@ class Tmux {
 
   // Waits until `text` is on the screen after what was waited for last.
   [[nodiscard]] bool wait_for(const std::string& text) {
-    for (int tries = 0; tries < 1000; ++tries) {
+    return within_limit([&] {
       const std::size_t at = screen().find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      if (at == std::string::npos) return false;
+      seen_ = at + text.size();
+      return true;
+    });
   }
 
  private:
