@@ -6,7 +6,6 @@
 #include "goods/state.h"
 
 namespace dialogue {
-namespace {
 
 // After an order flow begun at browse the program ends: that is the dialogue's design, not a
 // slip. After one begun at a search, a key brings back the main menu.
@@ -15,27 +14,10 @@ Screen end_of_flow(Flow& flow) {
   return any_key(Screen::main_menu);
 }
 
-Screen show(Screen screen, Flow& flow) {
-  switch (screen) {
-    case Screen::main_menu: return select(flow);
-    case Screen::browse: return liulan(flow);
-    case Screen::name_search: return namefind(flow);
-    case Screen::model_search: return typefind(flow);
-    case Screen::number_entry: return shurubianhaodinggou(flow);
-    case Screen::quantity_entry: return shuruquantity(flow);
-    case Screen::address_entry: return shurudizhi(flow);
-    case Screen::recording: return xieruwenjian(flow);
-    case Screen::continue_question: return jixudgou(flow);
-    case Screen::order_list: return xianshidinggouxinxi(flow);
-    case Screen::confirmation: return querendinggou(flow);
-    case Screen::end_of_flow: return end_of_flow(flow);
-    case Screen::end_of_input: console::print("\n"); return Screen::finished;
-    case Screen::finished: break;
-  }
+Screen end_of_input(Flow&) {
+  console::print("\n");
   return Screen::finished;
 }
-
-}  // namespace
 
 bool start_up() {
   if (!goods::claim_folder()) {
@@ -56,7 +38,9 @@ bool start_up() {
 
 void run() {
   Flow flow{Origin::browse, Screen::order_list};
-  for (Screen screen = Screen::main_menu; screen != Screen::finished;) screen = show(screen, flow);
+  for (Screen screen = Screen::main_menu; screen != Screen::finished;) {
+    screen = screens[static_cast<int>(screen)].show(flow);
+  }
 }
 
 int run_program() {

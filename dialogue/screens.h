@@ -2,26 +2,30 @@
 // The dialogue: one loop over screens (loop.cpp). Each screen function does its work and
 // returns the screen that comes next; no screen calls another, so any number of visits takes
 // no memory. The screens keep the names of the program's first design, mostly pinyin.
+//
+// A new screen is a value of Screen, its function declared below and defined in its file, and
+// its row in `screens`, which the loop dispatches by.
 
-#include "goods/records.h"
+#include <cstddef>
+#include <iterator>
 
 namespace dialogue {
 
 enum class Screen {
-  main_menu,          // Mainmenu, select                                   menu.cpp
-  browse,             // liulan: browse (浏览)                              browse.cpp
-  name_search,        // namefind: search by name                           browse.cpp
-  model_search,       // typefind: search by model                          browse.cpp
-  number_entry,       // shurubianhaodinggou: enter number to order         order.cpp
-  quantity_entry,     // shuruquantity: enter quantity                      order.cpp
-  address_entry,      // shurudizhi: enter address (地址)                   order.cpp
-  recording,          // xieruwenjian: write file (写入文件)                recording.cpp
-  continue_question,  // jixudgou: continue ordering (继续订购)             recording.cpp
-  order_list,         // xianshidinggouxinxi: show order information        recording.cpp
-  confirmation,       // querendinggou: confirm the order (确认订购)        recording.cpp
-  end_of_flow,        // the order flow is over: its origin decides what follows   loop.cpp
-  end_of_input,       // nothing more to read: one line break, then the end        loop.cpp
-  finished,
+  main_menu,
+  browse,
+  name_search,
+  model_search,
+  number_entry,
+  quantity_entry,
+  address_entry,
+  recording,
+  continue_question,
+  order_list,
+  confirmation,
+  end_of_flow,
+  end_of_input,
+  finished,  // the run is over: no function
 };
 
 // An order flow runs from goods-number entry to the confirmation.
@@ -36,7 +40,8 @@ struct Flow {
 // A whole run, from the start-up write of the catalogue to the end of the dialogue, with the
 // run-wide state as it is at the start of the program; its exit status.
 int run_program();
-// Start-up: writes the catalogue file. False if it cannot be opened; the program then ends.
+// Start-up: claims the folder and writes the catalogue file. False if another copy of the
+// program runs in the folder, or if the catalogue file cannot be made; the program then ends.
 [[nodiscard]] bool start_up();
 // The dialogue from the main menu to the end of the run.
 void run();
@@ -46,22 +51,55 @@ Screen esc_or_other(Screen on_esc, Screen on_other);
 // Reads any key and goes on.
 Screen any_key(Screen next);
 
-// ---- the screens, in the order the table above gives
+// ---- the screens
 
+Screen select(Flow& flow);  // menu.cpp, which prints the menu with Mainmenu()
 void Mainmenu();
-Screen select(Flow& flow);
 
-Screen liulan(Flow& flow);
-Screen namefind(Flow& flow);
-Screen typefind(Flow& flow);
+Screen liulan(Flow& flow);    // browse.cpp
+Screen namefind(Flow& flow);  // browse.cpp
+Screen typefind(Flow& flow);  // browse.cpp
 
-Screen shurubianhaodinggou(Flow& flow);
-Screen shuruquantity(Flow& flow);
-Screen shurudizhi(Flow& flow);
+Screen shurubianhaodinggou(Flow& flow);  // order.cpp
+Screen shuruquantity(Flow& flow);        // order.cpp
+Screen shurudizhi(Flow& flow);           // order.cpp
 
-Screen xieruwenjian(Flow& flow);
-Screen jixudgou(Flow& flow);
-Screen xianshidinggouxinxi(Flow& flow);
-Screen querendinggou(Flow& flow);
+Screen xieruwenjian(Flow& flow);         // recording.cpp
+Screen jixudgou(Flow& flow);             // recording.cpp
+Screen xianshidinggouxinxi(Flow& flow);  // recording.cpp
+Screen querendinggou(Flow& flow);        // recording.cpp
+
+Screen end_of_flow(Flow& flow);   // loop.cpp
+Screen end_of_input(Flow& flow);  // loop.cpp
+
+// Each screen, in the order of Screen, and the function that shows it: the map of the dialogue
+// and what the loop dispatches by.
+struct ScreenRow {
+  Screen screen;
+  Screen (*show)(Flow&);
+};
+inline constexpr ScreenRow screens[] = {
+    {Screen::main_menu, select},                  // the main menu (Mainmenu prints it)
+    {Screen::browse, liulan},                     // browse (浏览)
+    {Screen::name_search, namefind},              // search by name
+    {Screen::model_search, typefind},             // search by model
+    {Screen::number_entry, shurubianhaodinggou},  // enter a number to order (输入编号订购)
+    {Screen::quantity_entry, shuruquantity},      // enter the quantity (输入数量)
+    {Screen::address_entry, shurudizhi},          // enter the address (输入地址)
+    {Screen::recording, xieruwenjian},            // write the files (写入文件)
+    {Screen::continue_question, jixudgou},        // continue ordering? (继续订购)
+    {Screen::order_list, xianshidinggouxinxi},    // show the order (显示订购信息)
+    {Screen::confirmation, querendinggou},        // confirm the order (确认订购)
+    {Screen::end_of_flow, end_of_flow},           // the order flow is over: its origin decides
+    {Screen::end_of_input, end_of_input},         // nothing more to read: a line break, the end
+};
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < std::size(screens); ++i) {
+        if (static_cast<std::size_t>(screens[i].screen) != i) return false;
+      }
+      return std::size(screens) == static_cast<std::size_t>(Screen::finished);
+    }(),
+    "one row for each screen but the last, in the order of Screen");
 
 }  // namespace dialogue

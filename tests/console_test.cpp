@@ -1,17 +1,15 @@
+// The console in-process, reading from arrivals of bytes: the number rule, items and keys as
+// they arrive, and the line editor's keys and what its screen shows.
+
 #include "dialogue/console.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "dialogue/typed.h"
-#include "tests/expected.h"
 #include "tests/platform_buffer.h"
 #include "tests/screen_model.h"
 

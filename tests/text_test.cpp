@@ -50,4 +50,55 @@ TEST(Price, SameDigitsAsPrintf) {
   }
 }
 
+TEST(Number, RightAlignedInItsWidth) {
+  struct Case {
+    std::int64_t value;
+    int width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {0, 0, "0"},
+      {7, 4, "   7"},
+      {-5, 4, "  -5"},
+      {300, 2, "300"},  // never cut
+      {2147483647, 5, "2147483647"},
+      {std::numeric_limits<std::int64_t>::min(), 0, "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    console::Text text;
+    console::append_number(text, c.value, c.width);
+    EXPECT_EQ(std::string(text.bytes, text.size), c.shown) << c.value;
+  }
+}
+
+// Variable text: up to its NUL or its size, padded to its width; on a terminal its control
+// bytes shown as ^X, each taking the two columns shown.
+TEST(VariableText, AsItStandsOrInCaretNotation) {
+  struct Case {
+    std::string text;
+    std::size_t size;
+    int width;
+    bool terminal;
+    std::string shown;
+  };
+  const std::string pen = "\xB8\xD6\xB1\xCA";
+  const Case cases[] = {
+      {pen, 24, 10, false, pen + "      "},
+      {"aa", 24, 12, true, "aa          "},
+      {"a\x1b[2J\x7f", 24, 10, false, "a\x1b[2J\x7f    "},
+      {"a\x1b[2J\x7f", 24, 10, true, "a^[[2J^?  "},
+      {"\t\n", 24, 5, true, "^I^J "},
+      {std::string("ab\0cd", 5), 5, 0, false, "ab"},
+      {"abcdef", 3, 0, false, "abc"},  // a field without its NUL ends with the field
+      {"abcdefghijkl", 24, 10, false, "abcdefghijkl"},  // never cut
+  };
+  for (const Case& c : cases) {
+    console::set_text_for_terminal(c.terminal);
+    console::Text text;
+    console::append_text(text, c.text.data(), c.size, c.width);
+    EXPECT_EQ(std::string(text.bytes, text.size), c.shown) << testing::PrintToString(c.text);
+  }
+  console::set_text_for_terminal(false);
+}
+
 }  // namespace
