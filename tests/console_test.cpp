@@ -280,6 +280,15 @@ TEST(LineEditor, EditingKeys) {
   }
 }
 
+// A second run in one process (the fuzzer's, the tests') begins as the first: nothing of the
+// first one's pending line, nor of its lines for Up.
+TEST(LineEditor, ASecondRunBeginsAsTheFirst) {
+  const Case first{"", {{"abc rest\n"}}, true, "w", {"abc"}};
+  EXPECT_EQ(run(first, true), first.got);
+  const Case second{"", {{"\x1b[A\nnew\n"}}, true, "w", {"new"}};
+  EXPECT_EQ(run(second, true), second.got);
+}
+
 // What the editor shows: typed text as a terminal echoes it, after its own prompt; an erase
 // by the columns of the character; any other change a redraw of the row.
 TEST(LineEditor, WhatTheScreenShows) {
