@@ -1,5 +1,8 @@
 #include "dialogue/characters.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dialogue/gbk_widths.h"
 
 namespace console::characters {
@@ -17,6 +20,21 @@ bool utf8_continues(const unsigned char* bytes, std::size_t size) {
     if (!in_range(bytes[i], 0x80, 0xBF)) return false;
   }
   return true;
+}
+
+template <std::size_t N>
+bool in_runs(const FourByteRun (&runs)[N], std::uint32_t index) {
+  const FourByteRun* after = std::upper_bound(
+      std::begin(runs), std::end(runs), index,
+      [](std::uint32_t i, const FourByteRun& run) { return i < run.first; });
+  return after != std::begin(runs) && index <= (after - 1)->last;
+}
+
+int four_byte_columns(const unsigned char* b) {
+  const auto index = static_cast<std::uint32_t>(
+      (((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 + b[3] - '0');
+  if (in_runs(four_byte_wide, index)) return 2;
+  return in_runs(four_byte_zero, index) ? 0 : 1;
 }
 
 }  // namespace
@@ -75,7 +93,7 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
 
 int columns(const unsigned char* bytes, std::size_t size) {
   if (size == 1) return 1;
-  if (size == 4) return 2;
+  if (size == 4) return four_byte_columns(bytes);
   const int code = bytes[0] << 8 | bytes[1];
   for (const GbkRun& run : gbk_narrow) {
     if (code >= run.first && code <= run.last) return 1;

@@ -31,7 +31,8 @@ std::size_t unfinished_tail(const unsigned char* bytes, std::size_t length);
 // The longest start of `word` of at most `bound` bytes that ends between two characters.
 std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound);
 
-// The columns a terminal gives the GBK character of `size` bytes at `bytes`.
+// The columns a terminal gives the GBK character of `size` bytes at `bytes`: 2 for most
+// Chinese ones, 1 for most others, none for a combining mark.
 int columns(const unsigned char* bytes, std::size_t size);
 
 }  // namespace console::characters
