@@ -24,9 +24,9 @@ bool utf8_continues(const unsigned char* bytes, std::size_t size) {
 
 template <std::size_t N>
 bool in_runs(const FourByteRun (&runs)[N], std::uint32_t index) {
-  const FourByteRun* after = std::upper_bound(
-      std::begin(runs), std::end(runs), index,
-      [](std::uint32_t i, const FourByteRun& run) { return i < run.first; });
+  const FourByteRun* after =
+      std::upper_bound(std::begin(runs), std::end(runs), index,
+                       [](std::uint32_t i, const FourByteRun& run) { return i < run.first; });
   return after != std::begin(runs) && index <= (after - 1)->last;
 }
 

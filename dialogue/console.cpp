@@ -21,6 +21,29 @@ struct Console {
 };
 Console state;
 
+// After a stop and a continue at a key read, the screen may have changed: the question the key
+// read waits on is shown again, the row it is on or, for one printed as a line, the row before.
+void show_question_again() {
+  const std::string_view row = last_row(state.output);
+  const std::string_view question = row.empty() ? previous_row(state.output) : row;
+  if (question.empty()) return;
+  rows_stand_still(state.output);
+  print("\r");
+  print(question);
+  print(row.empty() ? "\n" : "\x1b[K");
+  rows_follow_text(state.output, false);
+}
+
+// Where the terminal stays in key mode for the run, a key read waits here, so that it sees a
+// stop and a continue.
+void wait_for_key() {
+  flush(state.output);
+  while (!key_waiting(state.keys) && !platform::input_waiting(-1)) {
+    (void)platform::take_resized();  // the terminal moves its rows itself
+    if (platform::take_continued()) show_question_again();
+  }
+}
+
 // Lines come from the editor where the terminal stays in key mode for the run; otherwise as the
 // terminal's line mode or a pipe gives them.
 LineSource lines(Kind kind) {
@@ -37,7 +60,9 @@ void start() {
   state.keys.terminal = state.streams.input_terminal;
   state.keys.utf8 = state.streams.utf8_keys;
   state.editing.keys = state.streams.editing_keys;
-  state.output.keeps_row = platform::mode() == platform::Mode::editing;
+  state.editing.editor.echo = state.streams.echo;
+  state.editing.editor.echo_line_break = state.streams.echo_line_break;
+  state.output.keeps_rows = platform::mode() == platform::Mode::editing;
 }
 
 void finish() {
@@ -73,6 +98,7 @@ int read_key() {
     return b < 0 ? key_end : b;
   }
   flush(state.output);
+  if (platform::mode() == platform::Mode::editing) wait_for_key();
   // If the terminal refuses key mode, the key is read as the terminal stands.
   const bool key_mode = platform::enter_key_mode();
   const Key key = next_key(state.keys, state.output);

@@ -63,32 +63,44 @@ void print_shown(Output& out, Text& shown) {
   shown.size = 0;
 }
 
-// Before the editor waits: the screen shows the line as it is, and shows it again after a stop.
+// Whether the screen may no longer show what the editor drew: the program was stopped and
+// continued (the shell may have written on it), or the terminal's width has changed (it may
+// have moved the rows).
+bool screen_changed(const Editing& editing, int columns) {
+  const bool continued = platform::take_continued();
+  const bool resized = platform::take_resized();
+  return continued || resized || columns != editing.editor.columns;
+}
+
+// Before the editor waits: the screen shows the line as it is, at the terminal's width now.
 void show_and_wait(Editing& editing, Output& out, Text& shown) {
-  editing.editor.columns = platform::columns();
-  show_pending(editing.editor, shown);
-  print_shown(out, shown);
-  flush(out);
-  while (!platform::input_waiting(-1)) {
-    if (!platform::take_continued()) continue;
-    show_again(editing.editor, shown);
+  do {
+    const int columns = platform::columns();
+    if (screen_changed(editing, columns)) {
+      show_again(editing.editor, columns, shown);
+    } else {
+      show_pending(editing.editor, shown);
+    }
     print_shown(out, shown);
     flush(out);
-  }
+  } while (!platform::input_waiting(-1));
 }
 
 }  // namespace
 
-void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind) {
-  edit_start(editing.editor, prompt.data(), prompt.size(), columns, kind);
+void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
+  edit_start(editing.editor, prompt, columns, kind, shown);
 }
 
-bool feed_key(Editing& editing, const Key& key, Text& shown) {
+Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   LineEditor& editor = editing.editor;
   const int code = key.code;
-  if (code == '\n' || code == '\r' || code == key_end || code == editing.keys.end) return false;
+  if (code == '\n' || code == '\r') return Fed::line;
+  if (code == key_end || (code == editing.keys.end && editor.length == 0)) return Fed::end;
   Edit what;
-  if (code == '\t' || (code >= ' ' && code < 0x7F)) {
+  if (code == editing.keys.end) {
+    edit(editor, Edit::remove, shown);
+  } else if (code == '\t' || (code >= ' ' && code < 0x7F)) {
     const unsigned char byte = static_cast<unsigned char>(code);
     edit(editor, Edit::insert, shown, &byte, 1);
   } else if (code < 0x80 && control_edit(editing.keys, code, what)) {
@@ -100,15 +112,17 @@ bool feed_key(Editing& editing, const Key& key, Text& shown) {
     const std::size_t size = platform::typed_to_gbk(key.bytes, key.size, gbk);
     edit(editor, Edit::insert, shown, gbk, size);
   }
-  return true;  // every other key does nothing
+  return Fed::editing;  // every other key does nothing
 }
 
-void finish_line(Editing& editing, bool line_break, Text& shown) {
+// A line ended by Enter is taken with its line break; at the end of input, what is typed is
+// taken without one, as from the terminal's line mode.
+void finish_line(Editing& editing, Fed how, Text& shown) {
   LineEditor& editor = editing.editor;
-  if (line_break) edit_finish(editor, shown);
+  if (how == Fed::line) edit_finish(editor, shown);
   std::memcpy(editing.line, editor.line, editor.length);
   editing.size = editor.length;
-  if (line_break) editing.line[editing.size++] = '\n';
+  if (how == Fed::line) editing.line[editing.size++] = '\n';
   editing.at = 0;
 }
 
@@ -116,19 +130,20 @@ std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Ou
                                            Kind kind) {
   if (editing.at < editing.size) return {editing.line + editing.at, editing.size - editing.at};
   if (keys.ended && keys.at == keys.size) return {};
-  flush(out);
-  begin_line(editing, last_row(out), platform::columns(), kind);
+  rows_stand_still(out);  // what the editor writes is no prompt of the program's
   Text shown;
-  Key key;
-  for (bool going = true; going;) {
+  begin_line(editing, last_row(out), platform::columns(), kind, shown);
+  print_shown(out, shown);
+  Fed fed = Fed::editing;
+  while (fed == Fed::editing) {
     if (!key_waiting(keys)) show_and_wait(editing, out, shown);
-    key = next_key(keys, out);
-    going = feed_key(editing, key, shown);
+    fed = feed_key(editing, next_key(keys, out), shown);
     print_shown(out, shown);
   }
-  const bool line_break = key.code == '\n' || key.code == '\r';
-  finish_line(editing, line_break, shown);
+  finish_line(editing, fed, shown);
   print_shown(out, shown);
+  rows_follow_text(out,
+                   fed == Fed::line && (editing.editor.echo || editing.editor.echo_line_break));
   return {editing.line, editing.size};
 }
 

@@ -24,11 +24,12 @@ struct Editing {
 };
 
 // The three steps of one line, for a driver that feeds keys as they come.
-void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind);
-// What one key press does; false once the line is finished (Enter, or the end-of-file key,
-// which finishes it without a line break).
-[[nodiscard]] bool feed_key(Editing& editing, const Key& key, Text& shown);
-void finish_line(Editing& editing, bool line_break, Text& shown);
+void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown);
+enum class Fed { editing, line, end };  // the line goes on; Enter ended it; the end of input
+// What one key press does. The end-of-file key is the end of input on an empty line; on a line
+// with text it takes the character at the cursor, as Delete does.
+[[nodiscard]] Fed feed_key(Editing& editing, const Key& key, Text& shown);
+void finish_line(Editing& editing, Fed how, Text& shown);
 
 // The finished line's bytes not yet taken; when all are taken, the next line is edited, keys
 // read from `keys` and what it shows written to `out`. Empty at the end of input.

@@ -38,16 +38,18 @@ void take_into(KeySource& keys, Key& key) {
   ++keys.at;
 }
 
-// After an ESC: true if an escape sequence follows (and is taken), false for a lone ESC.
+// After an ESC: true if an escape sequence follows (and is taken), false for a lone ESC. Only
+// '[' (CSI) and 'O' (SS3) begin one; any other byte is a key of its own, however soon it comes
+// (ESC, then x: not one Alt key, so that ESC typed ahead of a choice is never lost).
 bool take_escape_sequence(KeySource& keys, Output& out, Key& key) {
   int b = peek(keys, out, escape_wait_ms);
-  if (b < 0) return false;
+  if (b != '[' && b != 'O') return false;
   take_into(keys, key);
   if (b == '[') {  // CSI: parameter and intermediate bytes, then a final byte
     while (in_range(b = peek(keys, out, escape_wait_ms), 0x20, 0x3F)) take_into(keys, key);
     if (in_range(b, 0x40, 0x7E)) take_into(keys, key);
-  } else if (b == 'O') {  // SS3: one final byte
-    if (in_range(peek(keys, out, escape_wait_ms), 0x40, 0x7E)) take_into(keys, key);
+  } else if (in_range(peek(keys, out, escape_wait_ms), 0x40, 0x7E)) {  // SS3: one final byte
+    take_into(keys, key);
   }
   return true;
 }

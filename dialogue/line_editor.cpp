@@ -10,35 +10,67 @@ namespace {
 // What a word erase passes over before the word, and stops at after it.
 bool is_blank_between_words(int b) { return b == ' ' || b == '\t'; }
 
-std::size_t character_size(const unsigned char* bytes, std::size_t at, std::size_t length) {
+std::size_t size_at(const unsigned char* bytes, std::size_t at, std::size_t length) {
   return characters::size_at(bytes + at, length - at);
 }
 
-int character_columns(const unsigned char* bytes, std::size_t at, std::size_t size) {
-  return characters::columns(bytes + at, size);
+int columns_at(const LineEditor& e, std::size_t at) {
+  return characters::columns(e.line + at, size_at(e.line, at, e.length));
 }
 
 int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
   int columns = 0;
-  for (std::size_t i = from; i < to;) {
-    const std::size_t size = character_size(e.line, i, e.length);
-    columns += character_columns(e.line, i, size);
-    i += size;
-  }
+  for (std::size_t i = from; i < to; i += size_at(e.line, i, e.length)) columns += columns_at(e, i);
   return columns;
+}
+
+// Whether the characters from `from` to `to` take no more than `room` columns.
+bool fits(const LineEditor& e, std::size_t from, std::size_t to, int room) {
+  for (std::size_t i = from; i < to && room >= 0; i += size_at(e.line, i, e.length)) {
+    room -= columns_at(e, i);
+  }
+  return room >= 0;
 }
 
 std::size_t before(const LineEditor& e, std::size_t at) {
   std::size_t previous = 0;
-  for (std::size_t i = 0; i < at; i += character_size(e.line, i, e.length)) previous = i;
+  for (std::size_t i = 0; i < at; i += size_at(e.line, i, e.length)) previous = i;
   return previous;
 }
 
-// The columns there are for the line on the prompt's row, the last one kept free so that the
-// terminal never wraps.
+// The columns the line has on its row: what the prompt leaves of it, the last one kept free so
+// that the terminal never wraps.
 int room(const LineEditor& e) {
-  const int room = e.columns - e.prompt_columns - 1;
-  return room > 0 ? room : 1;
+  const int left = e.columns - (e.own_row ? 0 : e.prompt_columns) - 1;
+  return left > 0 ? left : 1;
+}
+
+// Lays the prompt out as the terminal did at its width: a character that does not fit on a row
+// moves whole to the next one; one that fills a row's last column leaves the row full.
+void lay_out_prompt(LineEditor& e) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(e.prompt);
+  int column = 0;
+  std::size_t row_from = 0;
+  for (std::size_t i = 0; i < e.prompt_length;) {
+    const std::size_t size = characters::size_at(bytes + i, e.prompt_length - i);
+    const int width = characters::columns(bytes + i, size);
+    if (column + width > e.columns) {
+      column = 0;
+      row_from = i;
+    }
+    column += width;
+    i += size;
+  }
+  e.prompt_from = row_from;
+  e.prompt_columns = column;
+}
+
+// Where the prompt leaves less than two columns (one for a Chinese character, one kept free),
+// the line goes to a row of its own.
+void take_own_row_if_needed(LineEditor& e, Text& shown) {
+  if (e.own_row || !e.echo || e.columns - e.prompt_columns - 1 >= 2) return;
+  e.own_row = true;
+  append(shown, "\n");
 }
 
 void append_bytes(Text& text, const void* bytes, std::size_t size) {
@@ -53,36 +85,60 @@ void append_character(Text& text, const unsigned char* at, std::size_t size) {
   append_bytes(text, at, size);
 }
 
-// Redraws the row: the prompt, what fits of the line around the cursor, the rest of the row
-// cleared, the cursor where it is in the line.
-void refresh(LineEditor& e, Text& shown) {
-  if (e.cursor < e.shown_from) e.shown_from = e.cursor;
-  while (columns_between(e, e.shown_from, e.cursor) > room(e)) {
-    e.shown_from += character_size(e.line, e.shown_from, e.length);
+// The part shown: it scrolls back while what follows it leaves room, so that a line that fits
+// is shown whole; then far enough for the cursor, and the character under it, to be seen.
+void place_shown_part(LineEditor& e) {
+  const int line_room = room(e);
+  while (e.shown_from > 0) {
+    const std::size_t earlier = before(e, e.shown_from);
+    if (!fits(e, earlier, e.length, line_room)) break;
+    e.shown_from = earlier;
   }
+  if (e.cursor < e.shown_from) e.shown_from = e.cursor;
+  const int under = e.cursor < e.length ? columns_at(e, e.cursor) : 0;
+  while (e.shown_from < e.cursor && !fits(e, e.shown_from, e.cursor, line_room - under)) {
+    e.shown_from += size_at(e.line, e.shown_from, e.length);
+  }
+}
+
+// Redraws the row: the prompt's part on it, what fits of the line, the rest of the row (or of
+// the screen) cleared, the cursor where it is in the line.
+void refresh(LineEditor& e, Text& shown, bool clear_below) {
   append(shown, "\r");
-  append_bytes(shown, e.prompt, e.prompt_length);
+  if (!e.own_row) append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
+  const int prompt = e.own_row ? 0 : e.prompt_columns;
+  if (!e.echo) {  // as the terminal's line mode without echo: the prompt alone
+    append(shown, clear_below ? "\x1b[J" : "\x1b[K");
+    e.shown_as_is = true;
+    return;
+  }
+  place_shown_part(e);
+  const int line_room = room(e);
   int used = 0;
   std::size_t i = e.shown_from;
   while (i < e.length) {
-    const std::size_t size = character_size(e.line, i, e.length);
-    const int columns = character_columns(e.line, i, size);
-    if (used + columns > room(e)) break;
+    const std::size_t size = size_at(e.line, i, e.length);
+    const int columns = columns_at(e, i);
+    if (used + columns > line_room) break;
     append_character(shown, e.line + i, size);
     used += columns;
     i += size;
   }
-  append(shown, "\x1b[K");
+  append(shown, clear_below ? "\x1b[J" : "\x1b[K");
   if (e.cursor != i) {
-    append(shown, "\r\x1b[");
-    append_number(shown, e.prompt_columns + columns_between(e, e.shown_from, e.cursor));
-    append(shown, "C");
+    const int column = prompt + columns_between(e, e.shown_from, e.cursor);
+    append(shown, "\r");
+    if (column > 0) {  // a move of zero columns would move one
+      append(shown, "\x1b[");
+      append_number(shown, column);
+      append(shown, "C");
+    }
   }
   e.shown_as_is = true;
 }
 
 void load(LineEditor& e, const unsigned char* bytes, std::size_t size) {
-  std::memcpy(e.line, bytes, size);
+  std::memmove(e.line, bytes, size);
   e.length = e.cursor = size;
   e.shown_from = 0;
   e.shown_as_is = false;
@@ -95,7 +151,7 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
   std::memcpy(e.line + e.cursor, character, size);
   e.length += size;
   e.cursor += size;
-  if (at_end && e.shown_as_is && columns_between(e, e.shown_from, e.length) <= room(e)) {
+  if (at_end && e.shown_as_is && fits(e, e.shown_from, e.length, room(e))) {
     append_character(shown, character, size);  // as a terminal echoes it
   } else {
     e.shown_as_is = false;
@@ -105,18 +161,32 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
 void erase(LineEditor& e, Text& shown) {
   if (e.cursor == 0) return;
   const std::size_t from = before(e, e.cursor);
-  const int columns = character_columns(e.line, from, e.cursor - from);
+  const int columns = characters::columns(e.line + from, e.cursor - from);
   const bool at_end = e.cursor == e.length;
   std::memmove(e.line + from, e.line + e.cursor, e.length - e.cursor);
   e.length -= e.cursor - from;
   e.cursor = from;
-  if (at_end && e.shown_as_is && from >= e.shown_from) {
+  if (at_end && e.shown_as_is && e.shown_from == 0 && columns > 0) {
     for (int i = 0; i < columns; ++i) append(shown, "\b");
     for (int i = 0; i < columns; ++i) append(shown, " ");
     for (int i = 0; i < columns; ++i) append(shown, "\b");
   } else {
     e.shown_as_is = false;
   }
+}
+
+void remove(LineEditor& e) {
+  if (e.cursor == e.length) return;
+  const std::size_t size = size_at(e.line, e.cursor, e.length);
+  std::memmove(e.line + e.cursor, e.line + e.cursor + size, e.length - e.cursor - size);
+  e.length -= size;
+  e.shown_as_is = false;
+}
+
+void move_to(LineEditor& e, std::size_t cursor) {
+  if (cursor == e.cursor) return;
+  e.cursor = cursor;
+  e.shown_as_is = false;
 }
 
 void show_history(LineEditor& e, int earlier) {
@@ -134,7 +204,7 @@ void show_history(LineEditor& e, int earlier) {
 
 void keep(LineEditor& e) {
   History& h = e.histories[static_cast<int>(e.kind)];
-  if (e.length == 0 || e.length > history_line) return;
+  if (e.length == 0) return;
   std::memcpy(h.lines[h.next], e.line, e.length);
   h.lengths[h.next] = e.length;
   h.next = (h.next + 1) % history_size;
@@ -143,31 +213,14 @@ void keep(LineEditor& e) {
 
 }  // namespace
 
-void edit_start(LineEditor& e, const char* prompt, std::size_t prompt_length, int columns,
-                Kind kind) {
-  if (prompt_length > prompt_capacity) {
-    prompt += prompt_length - prompt_capacity;
-    prompt_length = prompt_capacity;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(prompt);
-  int prompt_columns = 0;
-  for (std::size_t i = 0; i < prompt_length;) {
-    const std::size_t size = character_size(bytes, i, prompt_length);
-    prompt_columns += character_columns(bytes, i, size);
-    i += size;
-  }
-  // A prompt wider than the terminal has wrapped: only its last row is on the cursor's row.
-  const int on_row = columns > 0 ? prompt_columns % columns : prompt_columns;
-  std::size_t from = 0;
-  while (prompt_columns > on_row && from < prompt_length) {
-    const std::size_t size = character_size(bytes, from, prompt_length);
-    prompt_columns -= character_columns(bytes, from, size);
-    from += size;
-  }
-  std::memcpy(e.prompt, prompt + from, prompt_length - from);
-  e.prompt_length = prompt_length - from;
-  e.prompt_columns = prompt_columns;
-  e.columns = columns;
+void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, Text& shown) {
+  if (prompt.size() > prompt_capacity) prompt.remove_prefix(prompt.size() - prompt_capacity);
+  std::memcpy(e.prompt, prompt.data(), prompt.size());
+  e.prompt_length = prompt.size();
+  e.columns = columns > 0 ? columns : 80;
+  e.own_row = false;
+  lay_out_prompt(e);
+  take_own_row_if_needed(e, shown);
   e.length = e.cursor = e.shown_from = 0;
   e.shown_as_is = true;
   e.kind = kind;
@@ -177,60 +230,52 @@ void edit_start(LineEditor& e, const char* prompt, std::size_t prompt_length, in
 
 void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character, std::size_t size) {
   switch (what) {
-    case Edit::insert: return insert(e, character, size, shown);
-    case Edit::erase: return erase(e, shown);
+    case Edit::insert: insert(e, character, size, shown); break;
+    case Edit::erase: erase(e, shown); break;
     case Edit::erase_word:
       while (e.cursor > 0 && is_blank_between_words(e.line[before(e, e.cursor)])) erase(e, shown);
-      while (e.cursor > 0 && !is_blank_between_words(e.line[before(e, e.cursor)])) erase(e, shown);
-      return;
-    case Edit::kill: return load(e, e.line, 0);
-    case Edit::remove:
-      if (e.cursor < e.length) {
-        const std::size_t size_here = character_size(e.line, e.cursor, e.length);
-        std::memmove(e.line + e.cursor, e.line + e.cursor + size_here,
-                     e.length - e.cursor - size_here);
-        e.length -= size_here;
-        e.shown_as_is = false;
+      while (e.cursor > 0 && !is_blank_between_words(e.line[before(e, e.cursor)])) {
+        erase(e, shown);
       }
-      return;
+      break;
+    case Edit::kill: load(e, e.line, 0); break;
+    case Edit::remove: remove(e); break;
     case Edit::left:
-      if (e.cursor > 0) {
-        e.cursor = before(e, e.cursor);
-        e.shown_as_is = false;
-      }
-      return;
+      if (e.cursor > 0) move_to(e, before(e, e.cursor));
+      break;
     case Edit::right:
-      if (e.cursor < e.length) {
-        e.cursor += character_size(e.line, e.cursor, e.length);
-        e.shown_as_is = false;
-      }
-      return;
-    case Edit::home:
-      e.cursor = 0;
-      e.shown_as_is = false;
-      return;
-    case Edit::end:
-      e.cursor = e.length;
-      e.shown_as_is = false;
-      return;
-    case Edit::earlier: return show_history(e, e.earlier + 1);
-    case Edit::later: return show_history(e, e.earlier - 1);
+      if (e.cursor < e.length) move_to(e, e.cursor + size_at(e.line, e.cursor, e.length));
+      break;
+    case Edit::home: move_to(e, 0); break;
+    case Edit::end: move_to(e, e.length); break;
+    case Edit::earlier: show_history(e, e.earlier + 1); break;
+    case Edit::later: show_history(e, e.earlier - 1); break;
   }
+  if (!e.echo) e.shown_as_is = true;  // nothing of the line is on the screen to bring up to date
 }
 
 void show_pending(LineEditor& e, Text& shown) {
-  if (!e.shown_as_is) refresh(e, shown);
+  if (!e.shown_as_is) refresh(e, shown, false);
 }
 
-void show_again(LineEditor& e, Text& shown) { refresh(e, shown); }
+void show_again(LineEditor& e, int columns, Text& shown) {
+  e.columns = columns > 0 ? columns : 80;
+  if (!e.own_row) {
+    lay_out_prompt(e);
+    if (e.echo && e.columns - e.prompt_columns - 1 < 2) {
+      append(shown, "\r");
+      append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
+      append(shown, "\x1b[K");
+      take_own_row_if_needed(e, shown);
+    }
+  }
+  refresh(e, shown, true);
+}
 
 void edit_finish(LineEditor& e, Text& shown) {
-  if (e.cursor != e.length) {
-    e.cursor = e.length;
-    e.shown_as_is = false;
-  }
+  move_to(e, e.length);
   show_pending(e, shown);
-  append(shown, "\n");
+  if (e.echo || e.echo_line_break) append(shown, "\n");
   keep(e);
 }
 

@@ -1,15 +1,21 @@
 #pragma once
 // The console's own line editor, for terminals that can be kept in key mode. One state for the
-// line being edited: its GBK bytes, the cursor, the prompt before it, the part shown when the
-// line is wider than the terminal, the earlier line being shown. Keys are fed to it one at a
-// time, so that the same code edits a line typed slowly, typed ahead or pasted; what it writes
-// goes into a Text for the console to print, converted as all output is.
+// line being edited: its GBK bytes, the cursor, the prompt before it and where the terminal
+// put that prompt, the part shown when the line is wider than its room, the earlier line being
+// shown. Keys are fed to it one at a time, so that the same code edits a line typed slowly,
+// typed ahead or pasted; what it writes goes into a Text for the console to print, converted as
+// all output is.
 //
-// A line wider than the terminal scrolls sideways within its row: the part around the cursor
-// is shown, never wrapped, so that what is taken is always the line as edited. The lines kept
-// for Up and Down belong to the editor's state too: a new run begins with none.
+// The line stays on one row: the rest of the prompt's last row, the terminal's last column kept
+// free so that it never wraps; a line wider than that scrolls sideways, the part around the
+// cursor shown, and scrolls back as soon as it fits. Where the prompt leaves less than two
+// columns (a prompt that fills its row exactly, on a narrow terminal), the line has a row of its
+// own below it. The cursor always stands where the next character goes, on the character
+// Delete takes. The lines kept for Up and Down belong to the editor's state too: a new run
+// begins with none.
 
 #include <cstddef>
+#include <string_view>
 
 #include "dialogue/text.h"
 
@@ -33,13 +39,12 @@ enum class Edit {
 };
 
 inline constexpr std::size_t line_capacity = 4095;  // as a terminal's line mode takes
-inline constexpr std::size_t prompt_capacity = 256;
+inline constexpr std::size_t prompt_capacity = 1024;
 
-// The lines typed earlier in this run at prompts of one kind: a few, and only short ones.
+// The last lines typed in this run at prompts of one kind, whole.
 inline constexpr int history_size = 8;
-inline constexpr std::size_t history_line = 512;
 struct History {
-  unsigned char lines[history_size][history_line];
+  unsigned char lines[history_size][line_capacity];
   std::size_t lengths[history_size];
   int count;  // how many are kept, at most history_size
   int next;   // where the next one goes
@@ -49,12 +54,18 @@ struct LineEditor {
   unsigned char line[line_capacity];
   std::size_t length;
   std::size_t cursor;  // a byte offset, always at a character's first byte
+  // The prompt's row as printed, from its start (on a narrow terminal, rows above the cursor's),
+  // and where the terminal put it: the part on the cursor's row and the columns it takes.
   char prompt[prompt_capacity];
   std::size_t prompt_length;
+  bool own_row;  // the line has a row of its own below the prompt's
+  std::size_t prompt_from;
   int prompt_columns;
   int columns;             // the terminal's width
   std::size_t shown_from;  // the first byte shown
   bool shown_as_is;        // the screen shows the line and the cursor as they are
+  bool echo;               // the terminal's echo was on: the line is shown as it is typed
+  bool echo_line_break;    // the line break that ends it is shown, echo or not
   Kind kind;
   int earlier;  // the earlier line shown, counted back from the newest; 0: none
   unsigned char typed[line_capacity];  // the line being typed, while an earlier one is shown
@@ -62,19 +73,19 @@ struct LineEditor {
   History histories[static_cast<int>(Kind::count)];  // kept from line to line
 };
 
-// Begins a line after `prompt`, the text shown on the prompt's row so far. The earlier lines
-// stay as they are.
-void edit_start(LineEditor& editor, const char* prompt, std::size_t prompt_length, int columns,
-                Kind kind);
+// Begins a line after `prompt`, what the prompt's row holds so far (since its line break). The
+// earlier lines stay as they are. What the screen needs before the line is appended to `shown`.
+void edit_start(LineEditor& editor, std::string_view prompt, int columns, Kind kind, Text& shown);
 // Changes the line; what the screen needs appended to `shown`, which it may leave short of the
 // whole change: show_pending() then brings the screen up to date.
 void edit(LineEditor& editor, Edit what, Text& shown, const unsigned char* character = nullptr,
           std::size_t size = 0);
 void show_pending(LineEditor& editor, Text& shown);
-// Shows the prompt and the line again, whatever the screen held (after a stop).
-void show_again(LineEditor& editor, Text& shown);
-// Ends the line: the screen shows it whole up to the cursor's row end, then a line break. The
-// line is kept as the newest of its kind.
+// Shows the prompt's row and the line again at the terminal's width now, whatever the screen
+// held there and below it (after a stop, or when the width has changed).
+void show_again(LineEditor& editor, int columns, Text& shown);
+// Ends the line: the screen shows it up to the cursor's row end, whole if it fits, then a line
+// break. The line is kept as the newest of its kind.
 void edit_finish(LineEditor& editor, Text& shown);
 
 }  // namespace console

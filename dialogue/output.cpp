@@ -3,25 +3,33 @@
 namespace console {
 namespace {
 
-void remember_row(Output& out, const char* bytes, std::size_t size) {
-  for (std::size_t at = size; at > 0; --at) {
-    if (bytes[at - 1] != '\n') continue;
-    bytes += at;
-    size -= at;
-    out.row_size = 0;
-    break;
+void keep_end(Row& row, const char* bytes, std::size_t size) {
+  if (size > sizeof row.bytes) {
+    bytes += size - sizeof row.bytes;
+    size = sizeof row.bytes;
   }
-  if (size > sizeof out.row) {
-    bytes += size - sizeof out.row;
-    size = sizeof out.row;
+  if (row.size + size > sizeof row.bytes) {  // the row keeps its end
+    const std::size_t dropped = row.size + size - sizeof row.bytes;
+    std::memmove(row.bytes, row.bytes + dropped, row.size - dropped);
+    row.size -= dropped;
   }
-  if (out.row_size + size > sizeof out.row) {  // the row keeps its end
-    const std::size_t dropped = out.row_size + size - sizeof out.row;
-    std::memmove(out.row, out.row + dropped, out.row_size - dropped);
-    out.row_size -= dropped;
+  std::memcpy(row.bytes + row.size, bytes, size);
+  row.size += size;
+}
+
+void new_row(Output& out) {
+  out.previous = out.row;
+  out.row.size = 0;
+}
+
+void remember_rows(Output& out, const char* bytes, std::size_t size) {
+  for (const char* end; (end = static_cast<const char*>(std::memchr(bytes, '\n', size)));) {
+    keep_end(out.row, bytes, static_cast<std::size_t>(end - bytes));
+    new_row(out);
+    size -= static_cast<std::size_t>(end - bytes) + 1;
+    bytes = end + 1;
   }
-  std::memcpy(out.row + out.row_size, bytes, size);
-  out.row_size += size;
+  keep_end(out.row, bytes, size);
 }
 
 }  // namespace
@@ -41,9 +49,20 @@ void remember_row(Output& out, const char* bytes, std::size_t size) {
 
 void flush(Output& out) {
   if (out.size == 0) return;
-  if (out.keeps_row) remember_row(out, out.bytes, out.size);
+  if (out.keeps_rows) remember_rows(out, out.bytes, out.size);
   platform::write(out.bytes, out.size);
   out.size = 0;
+}
+
+void rows_stand_still(Output& out) {
+  flush(out);
+  out.keeps_rows = false;
+}
+
+void rows_follow_text(Output& out, bool line_break) {
+  flush(out);
+  out.keeps_rows = true;
+  if (line_break) new_row(out);
 }
 
 }  // namespace console

@@ -1,8 +1,9 @@
 #pragma once
 // The output on its way to standard output: one buffer, written out when it is full and before
 // the program waits for input, so that a screen goes out in one write and a piped session in
-// whole buffers. Where lines are edited, it also remembers what the last row holds so far: the
-// prompt a line is edited after.
+// whole buffers. Where lines are edited, it also remembers what the program has written on the
+// last row so far, and the row before it: the prompt a line is edited after, the question a key
+// read waits on.
 
 #include <cstddef>
 #include <cstring>
@@ -12,14 +13,19 @@
 
 namespace console {
 
-inline constexpr std::size_t row_capacity = 256;  // the end of a longer row is kept
+inline constexpr std::size_t row_capacity = 1024;  // the end of a longer row is kept
+
+struct Row {
+  char bytes[row_capacity];
+  std::size_t size = 0;
+};
 
 struct Output {
   char bytes[platform::write_size];
   std::size_t size = 0;
-  bool keeps_row = false;  // whether the last row is remembered
-  char row[row_capacity];
-  std::size_t row_size = 0;
+  bool keeps_rows = false;  // whether what is written out is remembered by its rows
+  Row row;                  // the last row, since its line break
+  Row previous;             // the row before it
 };
 
 void put_in_parts(Output& out, const char* bytes, std::size_t size);
@@ -34,7 +40,14 @@ inline void put(Output& out, const char* bytes, std::size_t size) {
 // Writes out what is buffered.
 void flush(Output& out);
 
-// What the last row holds of what has been written out, as far as it is remembered.
-inline std::string_view last_row(const Output& out) { return {out.row, out.row_size}; }
+// The rows as far as they are remembered.
+inline std::string_view last_row(const Output& out) { return {out.row.bytes, out.row.size}; }
+inline std::string_view previous_row(const Output& out) {
+  return {out.previous.bytes, out.previous.size};
+}
+// What is written out from now on is not the program's text, but the line editor's: the rows
+// stay as they are until rows_follow_text(). `line_break`: the editor's output ended its row.
+void rows_stand_still(Output& out);
+void rows_follow_text(Output& out, bool line_break);
 
 }  // namespace console

@@ -20,6 +20,10 @@ struct Streams {
   bool output_terminal;  // a person reads the output: control bytes in it are made visible
   bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
   EditingKeys editing_keys = {};
+  // The terminal's echo as found: typed lines are shown as they are typed, or not at all (then
+  // perhaps the line break that ends them).
+  bool echo = true;
+  bool echo_line_break = false;
 };
 
 Streams start();
@@ -64,6 +68,8 @@ bool input_waiting(int wait_ms);
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
 // True once after the program has been stopped and continued: the screen may have changed.
 bool take_continued();
+// True once after the terminal's size has changed.
+bool take_resized();
 // The terminal's width in columns; 80 where it does not say.
 int columns();
 

@@ -124,6 +124,8 @@ Streams start() {
     streams.utf8_keys = utf8;
     streams.editing_keys = {term.saved.c_cc[VERASE], term.saved.c_cc[VKILL],
                             term.saved.c_cc[VWERASE], term.saved.c_cc[VEOF]};
+    streams.echo = (term.saved.c_lflag & ECHO) != 0;
+    streams.echo_line_break = (term.saved.c_lflag & ECHONL) != 0;
     prepare_settings(converting_input);
     take_terminal(streams.output_terminal);
   }

@@ -234,6 +234,8 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
 
 bool take_continued() { return false; }
 
+bool take_resized() { return false; }
+
 Mode mode() { return key_mode ? Mode::key_read : Mode::lines; }
 
 int columns() {

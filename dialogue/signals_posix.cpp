@@ -1,6 +1,7 @@
 // The signals, all in one place: the list of those that end the program, their handlers, the
-// stop and the continue, and the hold around a step that must not be cut in half. A handler
-// only gives the terminal back and lets the signal act, or notes that the program continued.
+// stop and the continue, a change of the terminal's size, and the hold around a step that must
+// not be cut in half. A handler only gives the terminal back and lets the signal act, or notes
+// what happened for the console to act on.
 
 #include <signal.h>
 
@@ -27,6 +28,7 @@ constexpr Ending ending[] = {
 };
 
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 sigset_t before_holding;
 
 void install(int signal, void (*handler)(int)) {
@@ -60,10 +62,9 @@ extern "C" void on_stop_signal(int) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(SIGTSTP);  // the program stops here until SIGCONT
+  std::raise(SIGTSTP);  // the program stops here until SIGCONT, whose handler says so
   install(SIGTSTP, on_stop_signal);
   posix::take_terminal_again();  // also when the stop was not carried out
-  continued = 1;
   errno = saved_errno;
 }
 
@@ -76,10 +77,15 @@ extern "C" void on_continue_signal(int) {
   errno = saved_errno;
 }
 
+// The line being edited is shown again at the new width, by the editor.
+extern "C" void on_resize_signal(int) { resized = 1; }
+
 }  // namespace
 
 void posix::install_handlers() {
   continued = 0;
+  resized = 0;
+  install(SIGWINCH, on_resize_signal);
   for (const Ending& e : ending) install_unless_ignored(e.signal, on_ending_signal);
   install_unless_ignored(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue_signal);
@@ -88,6 +94,12 @@ void posix::install_handlers() {
 bool take_continued() {
   const bool was = continued != 0;
   continued = 0;
+  return was;
+}
+
+bool take_resized() {
+  const bool was = resized != 0;
+  resized = 0;
   return was;
 }
 

@@ -92,8 +92,8 @@ TEST(Characters, SizesTailsAndCuts) {
 
 TEST(Characters, Columns) {
   EXPECT_EQ(characters::columns(bytes("a"), 1), 1);
-  EXPECT_EQ(characters::columns(bytes("\xB8\xD6"), 2), 2);  // 钢
-  EXPECT_EQ(characters::columns(bytes("\xA1\xA4"), 2), 1);  // ·, narrow in GBK's table
+  EXPECT_EQ(characters::columns(bytes("\xB8\xD6"), 2), 2);          // 钢
+  EXPECT_EQ(characters::columns(bytes("\xA1\xA4"), 2), 1);          // ·, narrow in GBK's table
   EXPECT_EQ(characters::columns(bytes("\x81\x30\x8A\x31"), 4), 1);  // ä
   EXPECT_EQ(characters::columns(bytes("\x81\x39\xEE\x39"), 4), 2);  // U+3400, CJK extension A
   EXPECT_EQ(characters::columns(bytes("\x95\x32\x82\x36"), 4), 2);  // U+20000, extension B

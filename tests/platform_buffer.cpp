@@ -110,6 +110,8 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
 
 bool take_continued() { return false; }
 
+bool take_resized() { return false; }
+
 int columns() { return terminal_columns; }
 
 Mode mode() { return mode_now; }

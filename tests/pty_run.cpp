@@ -125,10 +125,14 @@ bool PtyRun::wait_stopped() const {
   });
 }
 
-bool PtyRun::waiting_in_read() const {
+bool PtyRun::waiting_for_input() const {
   std::ifstream file("/proc/" + std::to_string(program_) + "/syscall");
   std::string call;
-  return file >> call && call == std::to_string(SYS_read);
+  if (!(file >> call)) return false;
+#ifdef SYS_poll
+  if (call == std::to_string(SYS_poll)) return true;
+#endif
+  return call == std::to_string(SYS_read) || call == std::to_string(SYS_ppoll);
 }
 
 long PtyRun::waits() const {

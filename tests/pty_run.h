@@ -39,9 +39,10 @@ class PtyRun : public Running {
   Outcome finish();  // waits for the end, then takes the rest of the output
   pid_t program() const { return program_; }
   [[nodiscard]] bool wait_stopped() const;  // until the program is stopped by a signal
-  // Whether the program waits in a read now, and how often it has waited for anything so far:
-  // a signal handled at a key read shows as more waits, the last in a read again.
-  bool waiting_in_read() const;
+  // Whether the program waits for input now (in a read or a poll), and how often it has waited
+  // for anything so far: a signal handled at a key read shows as more waits, the last for input
+  // again.
+  bool waiting_for_input() const;
   long waits() const;
 
  private:

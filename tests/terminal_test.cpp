@@ -47,10 +47,12 @@ class Terminal : public testing::Test {
   return run.wait_for(on_terminal(shown)) && run.wait_for_key_mode(true);
 }
 
-// The run ends at the farewell with nothing else shown, and the terminal as it was.
-void expect_only_menu_and_farewell(PtyRun& run) {
+// The run ends at the farewell with nothing else shown (but the menu's question shown again, if
+// given), and the terminal as it was.
+void expect_only_menu_and_farewell(PtyRun& run, const std::string& shown_again = "") {
   const harness::Outcome end = run.finish();
-  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::farewell));
+  EXPECT_SAME_BYTES(end.output,
+                    on_terminal(expected::menu) + shown_again + on_terminal(expected::farewell));
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
@@ -101,9 +103,8 @@ TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
   struct Case {
     std::string first, rest;  // the rest sent a few milliseconds later, if any
   };
-  const Case cases[] = {{"\x1b[A", ""},   {"\x1bOP", ""}, {"\x1b[15~", ""},
-                        {"\xb8\xd6", ""}, {"\x1bx", ""},  {"\x81\x40", ""},
-                        {"\x81N", ""},    {"\x1b", "[A"}, {"\x1b[", "B"}};
+  const Case cases[] = {{"\x1b[A", ""},   {"\x1bOP", ""}, {"\x1b[15~", ""}, {"\xb8\xd6", ""},
+                        {"\x81\x40", ""}, {"\x81N", ""},  {"\x1b", "[A"},   {"\x1b[", "B"}};
   for (const Case& c : cases) {
     WorkDir dir;
     PtyRun run(dir);
@@ -121,6 +122,21 @@ TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
     ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
         << testing::PrintToString(c.first + c.rest);
   }
+}
+
+// ESC and a key typed ahead together (a slow link delivers them at once) are two keys: back to
+// the menu, then the choice made there.
+TEST_F(Terminal, EscapeThenAKeyAreTwoKeys) {
+  WorkDir dir;
+  PtyRun run(dir);
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed));
+  ASSERT_TRUE(go_to(run,
+                    "\x1b"
+                    "2",
+                    "\n" + expected::menu + expected::name_prompt));
+  run.send("\x04");
+  EXPECT_EQ(run.finish().exit_code, 0);
 }
 
 TEST_F(Terminal, LoneEscapeIsEscape) {
@@ -202,27 +218,29 @@ TEST_F(Terminal, StopAndContinueWhileEditing) {
   ASSERT_TRUE(run.wait_stopped());
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
   ::kill(run.program(), SIGCONT);
-  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[K"));
+  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
   ASSERT_TRUE(go_to(run, "c\n", expected::name_echo("abc")));
   run.send("x0");
   EXPECT_EQ(run.finish().exit_code, 0);
 }
 
 // Ctrl-Z gives the terminal back before the program stops; SIGCONT takes the key read back, as
-// often as the user stops it at the same key read.
+// often as the user stops it at the same key read, and shows its question again.
 TEST_F(Terminal, StopAndContinueAtAKeyRead) {
   WorkDir dir;
   PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
+  const std::string shown_again = "\r" + menu_prompt + "\x1b[K";
   for (int stop = 0; stop < 2; ++stop) {
     run.send("\x1a");
     ASSERT_TRUE(run.wait_stopped()) << "stop " << stop;
     EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
     ::kill(run.program(), SIGCONT);
+    ASSERT_TRUE(run.wait_for(shown_again));
     ASSERT_TRUE(run.wait_for_key_mode(true));
   }
   run.send("x0");
-  expect_only_menu_and_farewell(run);
+  expect_only_menu_and_farewell(run, shown_again + shown_again);
 }
 
 TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
@@ -280,19 +298,22 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
     // Without a shell the program's process group is orphaned: the kernel does not stop it.
     PtyRun run(dir, process, {.job_control = way != Way::orphaned_ctrl_z});
     ASSERT_TRUE(at_menu(run));
+    std::string shown_again;
     if (way == Way::reset_while_stopped) {
       ::kill(run.program(), SIGSTOP);
       ASSERT_TRUE(run.wait_stopped());
       run.set_settings(run.initial_settings());
       ::kill(run.program(), SIGCONT);
+      shown_again = "\r" + menu_prompt + "\x1b[K";  // the question the key read waits on
+      ASSERT_TRUE(run.wait_for(shown_again));
     } else if (way == Way::orphaned_ctrl_z) {
       // Nothing shows that the stop was tried and did not happen, but that the program waits
       // at its key read again: the next key must not come before its handler has run.
-      ASSERT_TRUE(harness::within_limit([&] { return run.waiting_in_read(); }));
+      ASSERT_TRUE(harness::within_limit([&] { return run.waiting_for_input(); }));
       const long waits = run.waits();
       run.send("\x1a");
       ASSERT_TRUE(
-          harness::within_limit([&] { return run.waits() > waits && run.waiting_in_read(); }));
+          harness::within_limit([&] { return run.waits() > waits && run.waiting_for_input(); }));
     } else {
       run.send("\x1a");  // the terminal sends the signal, which nothing receives
     }
@@ -306,7 +327,7 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
     }
     ASSERT_TRUE(run.wait_for_key_mode(true));
     run.send("0");  // a key, without Enter: read only in key mode
-    expect_only_menu_and_farewell(run);
+    expect_only_menu_and_farewell(run, shown_again);
   }
 }
 
