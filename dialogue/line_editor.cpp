@@ -151,6 +151,7 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
   std::memcpy(e.line + e.cursor, character, size);
   e.length += size;
   e.cursor += size;
+  if (!e.echo) return;
   if (at_end && e.shown_as_is && fits(e, e.shown_from, e.length, room(e))) {
     append_character(shown, character, size);  // as a terminal echoes it
   } else {
@@ -166,6 +167,7 @@ void erase(LineEditor& e, Text& shown) {
   std::memmove(e.line + from, e.line + e.cursor, e.length - e.cursor);
   e.length -= e.cursor - from;
   e.cursor = from;
+  if (!e.echo) return;
   if (at_end && e.shown_as_is && e.shown_from == 0 && columns > 0) {
     for (int i = 0; i < columns; ++i) append(shown, "\b");
     for (int i = 0; i < columns; ++i) append(shown, " ");
@@ -274,7 +276,7 @@ void show_again(LineEditor& e, int columns, Text& shown) {
 
 void edit_finish(LineEditor& e, Text& shown) {
   move_to(e, e.length);
-  show_pending(e, shown);
+  if (e.echo) show_pending(e, shown);
   if (e.echo || e.echo_line_break) append(shown, "\n");
   keep(e);
 }

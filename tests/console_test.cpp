@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/typed.h"
+#include "tests/bytes.h"
 #include "tests/platform_buffer.h"
 #include "tests/screen_model.h"
 
@@ -109,11 +110,13 @@ std::vector<std::string> run(const Case& c, bool editing = false) {
 
 const std::string zeros(4094, '0');
 
-std::string up(int times) {
+std::string repeated(const std::string& key, int times) {
   std::string keys;
-  for (int i = 0; i < times; ++i) keys += "\x1b[A";
+  for (int i = 0; i < times; ++i) keys += key;
   return keys;
 }
+std::string up(int times) { return repeated("\x1b[A", times); }
+std::string right(int times) { return repeated("\x1b[C", times); }
 const std::string long_word(4091, 'x');
 
 TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
@@ -338,54 +341,114 @@ TEST(LineEditor, TheRowAndTheCursor) {
     std::string prompt;
     std::vector<std::string> runs;
     std::vector<std::string> rows;  // the screen after the last run
-    int x;                          // the cursor's column
+    int x, y;                       // the cursor's column and row
     int columns = 20;
   };
   const std::string letters = "abcdefghijklmnopqrstuvwxyz0123";  // 30 characters
   const std::string left = "\x1b[D", home = "\x01";
+  const std::string erase_15(15, '\x7f');
+  const std::string full_row = "0123456789ABCDEFGHIJ";  // 20 columns
+  const std::string name_prompt =
+      "\x20\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xE3\xD2\xAA\xB2\xE9\xD5\xD2"
+      "\xB5\xC4\xC3\xFB\xB3\xC6 :";  // " 请输入你要查找的名称 :"
+  const std::string pen = "\xB8\xD6\xB1\xCA", steel = "\xB8\xD6";  // 钢笔, 钢
+  const std::string a_umlaut = "\x81\x30\x8A\x31";                 // ä, one column
   const Shown cases[] = {
       {"a line that fills its room",
        "P:",
        {letters.substr(0, 17)},
        {"P:" + letters.substr(0, 17)},
-       19},
+       19,
+       0},
       {"one more: it scrolls, the last column stays free",
        "P:",
        {letters.substr(0, 18)},
        {"P:" + letters.substr(1, 17)},
-       19},
+       19,
+       0},
       {"a redraw of a part that fills the room exactly",
        "P:",
        {letters.substr(0, 17), left},
        {"P:" + letters.substr(0, 17)},
-       18},
+       18,
+       0},
       {"left in a line scrolled sideways: columns from the first byte shown",
        "P:",
        {letters, left},
        {"P:" + letters.substr(13, 17)},
-       18},
+       18,
+       0},
       {"home in a line scrolled sideways",
        "P:",
        {letters, home},
        {"P:" + letters.substr(0, 17)},
-       2},
+       2,
+       0},
       {"backspace in the middle, after a redraw",
        "P:",
        {"abcdef", left + left, "\x7f"},
        {"P:abcef"},
-       5},
+       5,
+       0},
       {"delete in the middle, after a redraw",
        "P:",
        {"abcdef", left + left, "\x1b[3~"},
        {"P:abcdf"},
-       6},
+       6,
+       0},
+      {"Ctrl-D in the middle, as Delete", "P:", {"abc", left + left + "\x04"}, {"P:ac"}, 3, 0},
       // "0123456789" / "ABCDE:" on the screen: a redraw draws the prompt's last row only.
       {"a prompt wider than the terminal",
        "0123456789ABCDE:",
        {"ab", left},
        {"0123456789", "ABCDE:ab"},
        7,
+       1,
        10},
+      {"home at a prompt printed as a line", "Q\n", {"abc", home}, {"Q", "abc"}, 0, 1},
+      {"home at a prompt that fills its row exactly",
+       full_row,
+       {"xy", home},
+       {full_row, "xy"},
+       0,
+       1},
+      {"home on the empty line after it", full_row, {home}, {full_row, ""}, 0, 1},
+      {"a wide character of the prompt moved whole to the next row",
+       name_prompt,
+       {pen, left},
+       {name_prompt.substr(0, 19), name_prompt.substr(19) + pen},
+       6,
+       1},
+      {"a line that fits again scrolls back",
+       "P:",
+       {letters, erase_15},
+       {"P:" + letters.substr(0, 15)},
+       17,
+       0},
+      {"the character under the cursor in view at the right edge",
+       "P:",
+       {letters, home, right(17)},
+       {"P:" + letters.substr(1, 17)},
+       18,
+       0},
+      {"a wide character under the cursor at the right edge",
+       "P:",
+       {std::string(16, 'a') + steel + "b", home, right(16)},
+       {"P:" + std::string(15, 'a') + steel},
+       17,
+       0},
+      {"a finished line that fits is shown whole",
+       "P:",
+       {letters + erase_15 + "\n"},
+       {"P:" + letters.substr(0, 15), ""},
+       0,
+       1},
+      {"a four-byte character of one column erased",
+       "P:",
+       {a_umlaut + "x", "\x7f\x7f"},
+       {"P:"},
+       2,
+       0},
   };
   for (const Shown& c : cases) {
     console::platform::set_columns(c.columns);
@@ -398,13 +461,68 @@ TEST(LineEditor, TheRowAndTheCursor) {
     char word[64];
     (void)console::read_word(word, console::Kind::model);
     console::finish();
-    harness::ScreenModel screen(c.columns);
+    harness::ScreenModel screen(c.columns, {a_umlaut});
     screen.feed(console::platform::output());
     EXPECT_EQ(screen.rows(), c.rows) << c.what;
     EXPECT_EQ(screen.x(), c.x) << c.what;
+    EXPECT_EQ(screen.y(), c.y) << c.what;
     EXPECT_FALSE(screen.wrap_pending()) << c.what;
   }
   console::platform::set_columns(80);
+}
+
+// A stop and a continue, or a new width, while a line is edited: the prompt's row and the line
+// drawn again at the width now, and whatever the terminal's own reflow left below cleared.
+TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
+  struct Again {
+    const char* what;
+    Arrival signal;
+    std::string redrawn;
+  };
+  const std::string pen = "\xB8\xD6\xB1\xCA";
+  const std::string name_prompt =
+      "\x20\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xE3\xD2\xAA\xB2\xE9\xD5\xD2"
+      "\xB5\xC4\xC3\xFB\xB3\xC6 :";
+  const Again cases[] = {
+      {"continued", {"", 10, 0, true}, "\r" + name_prompt + pen + "\x1b[J"},
+      {"narrower: the prompt's last row at 20 columns",
+       {"", 10, 20},
+       "\r\xB3\xC6 :" + pen + "\x1b[J"},
+      {"wider again", {"", 10, 120}, "\r" + name_prompt + pen + "\x1b[J"},
+  };
+  for (const Again& c : cases) {
+    console::platform::set_columns(100);
+    const Arrival arrivals[] = {{pen}, c.signal, {"\n", 10}};
+    console::platform::set_input(arrivals, 3, console::platform::Streams{true, true, false}, true);
+    console::start();
+    console::print(name_prompt);
+    char word[64];
+    (void)console::read_word(word, console::Kind::goods_name);
+    console::finish();
+    EXPECT_SAME_BYTES(console::platform::output(), name_prompt + pen + c.redrawn + "\n") << c.what;
+  }
+  console::platform::set_columns(80);
+}
+
+// A terminal whose echo was off when the program started: the line is edited and taken, and
+// nothing of it shown, but the line break where the terminal would show that.
+TEST(LineEditor, EchoAsFound) {
+  for (const bool line_break : {false, true}) {
+    console::platform::Streams streams{true, true, false};
+    streams.echo = false;
+    streams.echo_line_break = line_break;
+    const Arrival typed[] = {
+        {"ab\x7f"
+         "c\x1b[Dd\n"}};
+    console::platform::set_input(typed, 1, streams, true);
+    console::start();
+    console::print("P:");
+    char word[64];
+    ASSERT_TRUE(console::read_word(word, console::Kind::model));
+    console::finish();
+    EXPECT_EQ(std::string(word), "adc");
+    EXPECT_SAME_BYTES(console::platform::output(), line_break ? "P:\n" : "P:");
+  }
 }
 
 }  // namespace in_process

@@ -19,6 +19,8 @@ bool edits = false;
 Mode mode_now = Mode::lines;
 int longest_wait = 0;
 int terminal_columns = 80;
+bool resized = false;
+bool continued = false;
 
 char kept[1 << 16];
 std::size_t kept_size = 0;
@@ -30,12 +32,22 @@ constexpr std::size_t output_without_input_limit = std::size_t{16} << 20;
 
 bool current_left() { return arrivals_left > 0 && at < arrivals[0].bytes.size(); }
 
+// What comes with an arrival, as its signal would.
+void deliver(const Arrival& arrival) {
+  if (arrival.columns > 0) {
+    terminal_columns = arrival.columns;
+    resized = true;
+  }
+  continued = continued || arrival.continued;
+}
+
 // Moves to the next arrival once the current one is read; false if there is none.
 bool next_arrival() {
   while (arrivals_left > 0 && !current_left()) {
     ++arrivals;
     --arrivals_left;
     at = 0;
+    if (arrivals_left > 0) deliver(arrivals[0]);
   }
   return arrivals_left > 0;
 }
@@ -55,6 +67,7 @@ void set_input(const Arrival* first, std::size_t count, Streams as, bool editing
   at = 0;
   streams = as;
   edits = as.input_terminal && editing;
+  resized = continued = false;
   longest_wait = 0;
   kept_size = 0;
   output_since_input = 0;
@@ -100,7 +113,9 @@ bool input_waiting(int wait_ms) {
   if (current_left()) return true;
   if (arrivals_left < 2) return wait_ms < 0;  // for ever: read() then says it is the end
   if (wait_ms >= 0 && arrivals[1].after_ms > wait_ms) return false;
-  return next_arrival();
+  const bool signal = arrivals[1].columns > 0 || arrivals[1].continued;
+  next_arrival();
+  return !signal;  // the signal ends the wait before the input is seen
 }
 
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk) {
@@ -108,9 +123,17 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
   return size;
 }
 
-bool take_continued() { return false; }
+bool take_continued() {
+  const bool was = continued;
+  continued = false;
+  return was;
+}
 
-bool take_resized() { return false; }
+bool take_resized() {
+  const bool was = resized;
+  resized = false;
+  return was;
+}
 
 int columns() { return terminal_columns; }
 

@@ -14,6 +14,10 @@ namespace console::platform {
 struct Arrival {
   std::string_view bytes;
   int after_ms = 0;  // how long after the one before it was read; 0: at once
+  // What comes with it, as a signal that interrupts a wait for input: the terminal's new width
+  // (0: the same), the program continued after a stop.
+  int columns = 0;
+  bool continued = false;
 };
 
 // What the next run reads and what start() reports: by default one arrival, no terminal. A

@@ -8,13 +8,16 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace harness {
 
 class ScreenModel {
  public:
-  explicit ScreenModel(int columns) : columns_(columns) {}
+  // A GB18030 four-byte character takes two columns, but those of `narrow_four_bytes`: one.
+  explicit ScreenModel(int columns, std::vector<std::string> narrow_four_bytes = {})
+      : columns_(columns), narrow_(std::move(narrow_four_bytes)) {}
   void feed(std::string_view bytes);
 
   // Each row's text, without the blanks at its end.
@@ -35,6 +38,7 @@ class ScreenModel {
   void control_sequence(std::string_view parameters, char final);
 
   int columns_;
+  std::vector<std::string> narrow_;
   std::vector<std::vector<Cell>> rows_;
   int x_ = 0, y_ = 0;
   bool pending_ = false;
