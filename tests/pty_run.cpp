@@ -80,11 +80,10 @@ PtyRun::PtyRun(const WorkDir& dir, const Process& process, const Pty& pty) {
   size.ws_row = 24;
   size.ws_col = static_cast<unsigned short>(pty.columns);
   if (::openpty(&master, &slave_fd_, nullptr, nullptr, &size) != 0) fail("openpty");
-  if (pty.utf8_erase) {
-    termios flags = settings();
-    flags.c_iflag |= IUTF8;
-    ::tcsetattr(slave_fd_, TCSANOW, &flags);
-  }
+  termios flags = settings();
+  if (pty.utf8_erase) flags.c_iflag |= IUTF8;
+  if (!pty.echo) flags.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ::tcsetattr(slave_fd_, TCSANOW, &flags);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   initial_ = settings();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "goods/gbk.h"
 #include "tests/expected.h"
@@ -30,6 +33,51 @@ class Screen : public testing::Test {
     return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 " + quoted(harness::program());
   }
 };
+
+// The rows on the screen now, each without the blanks at its end, the empty ones at the bottom
+// left out.
+std::vector<std::string> visible_rows(const Tmux& tmux) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (const char c : tmux.visible() + "\n") {
+    if (c != '\n') {
+      row += c;
+      continue;
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    row.clear();
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The rows from the last one that holds `first` to the end of what is shown.
+std::vector<std::string> rows_from(const Tmux& tmux, const std::string& first) {
+  const std::vector<std::string> rows = visible_rows(tmux);
+  for (std::size_t i = rows.size(); i-- > 0;) {
+    if (rows[i].find(first) != std::string::npos) {
+      return std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(i), rows.end());
+    }
+  }
+  return {};
+}
+
+// Waits until the screen ends with `rows`, from the last row that begins as the first of them,
+// and the cursor is at `x` on the last.
+[[nodiscard]] bool wait_for_rows(const Tmux& tmux, const std::vector<std::string>& rows, int x) {
+  return harness::within_limit([&] {
+    const std::string first = rows.front().substr(0, std::min<std::size_t>(4, rows.front().size()));
+    return rows_from(tmux, first) == rows && tmux.cursor().first == x;
+  });
+}
+
+// How often `text` stands on the screen now.
+int copies(const Tmux& tmux, const std::string& text) {
+  int count = 0;
+  for (const std::string& row : visible_rows(tmux)) count += row.find(text) != std::string::npos;
+  return count;
+}
 
 // The screen, each row without the blanks at its end (what an erase leaves there).
 std::string rows(const Tmux& tmux) {
@@ -86,6 +134,106 @@ TEST_F(Screen, ASessionTypedAheadAtOnce) {
                                                                           << screen;
   }
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// At a prompt printed as a line, Home brings the cursor to the first column, on the character
+// Delete takes and before which typed text goes.
+TEST_F(Screen, HomeAtAPromptPrintedAsALine) {
+  WorkDir dir;
+  Tmux tmux(command(dir));
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
+  tmux.keys("2 " + quoted(utf8_of(gbk<"钢笔">)) + " Enter x 1 Enter 5 Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请输入您的邮寄地址 :">)));
+  tmux.text("abc");
+  tmux.keys("C-a");
+  EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请输入您的邮寄地址 :">), "abc"}, 0))
+      << tmux.visible();
+  tmux.keys("X DC");
+  EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请输入您的邮寄地址 :">), "Xbc"}, 1))
+      << tmux.visible();
+}
+
+// In a narrow window the prompt wraps, its last character moved whole to the next row (20
+// columns), or it fills its row exactly (23): edits leave it standing as printed.
+TEST_F(Screen, APromptThatWraps) {
+  const std::string prompt = utf8_of(gbk<" 请输入你要查找的名称 :">);  // 23 columns
+  const std::string first_row = utf8_of(gbk<" 请输入你要查找的名">);
+  const std::string pen = utf8_of(gbk<"钢笔">);
+  {
+    WorkDir dir;
+    Tmux tmux(command(dir), 20);
+    ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+    tmux.keys("2");
+    tmux.text(utf8_of(gbk<"钢笔">));
+    tmux.keys("Left");
+    EXPECT_TRUE(wait_for_rows(tmux, {first_row, utf8_of(gbk<"称 :">) + pen}, 6)) << tmux.visible();
+    tmux.keys("C-a");
+    EXPECT_TRUE(wait_for_rows(tmux, {first_row, utf8_of(gbk<"称 :">) + pen}, 4)) << tmux.visible();
+  }
+  {
+    WorkDir dir;
+    Tmux tmux(command(dir), 23);
+    ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+    tmux.keys("2");
+    ASSERT_TRUE(tmux.wait_for(prompt));
+    tmux.keys("C-a");  // on the empty line
+    tmux.text("ab");
+    tmux.keys("Left");
+    EXPECT_TRUE(wait_for_rows(tmux, {prompt, "ab"}, 1)) << tmux.visible();
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("ab")))) << tmux.visible();
+  }
+}
+
+// A new width while a line is edited: one copy of the prompt and the line on the screen,
+// narrower as wider.
+TEST_F(Screen, ResizedWhileEditing) {
+  const std::string prompt = utf8_of(gbk<" 请输入你要查找的名称 :">);
+  const std::string pen = utf8_of(gbk<"钢笔">);
+  WorkDir dir;
+  Tmux tmux(command(dir));
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+  tmux.keys("2");
+  tmux.text(utf8_of(gbk<"钢笔">));
+  ASSERT_TRUE(wait_for_rows(tmux, {prompt + pen}, 27));
+  tmux.resize(20);
+  tmux.keys("Left");  // a redraw, at the width now
+  EXPECT_TRUE(
+      wait_for_rows(tmux, {utf8_of(gbk<" 请输入你要查找的名">), utf8_of(gbk<"称 :">) + pen}, 6))
+      << tmux.visible();
+  EXPECT_EQ(copies(tmux, utf8_of(gbk<"请输入你要查找">)), 1) << tmux.visible();
+  tmux.resize(100);
+  tmux.keys("Right");
+  EXPECT_TRUE(wait_for_rows(tmux, {prompt + pen}, 27)) << tmux.visible();
+  EXPECT_EQ(copies(tmux, utf8_of(gbk<"请输入你要查找">)), 1) << tmux.visible();
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::rows[0].substr(0, 20)))) << tmux.visible();
+}
+
+// Under a shell: Ctrl-Z, a narrower window while stopped, fg. The line is shown again at the
+// new width; a key read shows its question again.
+TEST_F(Screen, StoppedAndContinuedUnderAShell) {
+  WorkDir dir;
+  Tmux tmux("env PS1='$ ' bash --norc --noprofile");
+  tmux.text(command(dir));
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  tmux.text("fg");
+  tmux.keys("Enter");
+  EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请选择 0~3:">)}, 12)) << tmux.visible();
+  tmux.keys("2");
+  tmux.text("abc");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  tmux.resize(20);
+  tmux.text("fg");
+  tmux.keys("Enter");
+  EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<"称 :">) + "abc"}, 7)) << tmux.visible();
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
 }
 
 }  // namespace

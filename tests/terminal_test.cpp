@@ -272,6 +272,48 @@ TEST_F(Terminal, AnInheritedUtf8EraseFlagIsLeftAsFound) {
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
+// Ctrl-D in a line with text takes the character at the cursor, as readline's users know it;
+// it never hands the line over.
+TEST_F(Terminal, CtrlDInALineDeletes) {
+  WorkDir dir;
+  PtyRun run(dir);
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  run.send(gbk<"钢笔\x01\x04z\n">);
+  EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"z笔">) + expected::name_count(0))));
+}
+
+// With the terminal's echo off when the program starts (stty -echo), typed lines are edited
+// and taken, and never shown; the echo stays off after the program.
+TEST_F(Terminal, EchoOffAsFound) {
+  WorkDir dir;
+  PtyRun run(dir, {}, {.echo = false});
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  run.send(gbk<"钢笔笔\x7f\n">);
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
+  run.send("0");
+  const harness::Outcome end = run.finish();
+  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt +
+                                            expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                            expected::name_count(1) + expected::proceed + "\n" +
+                                            expected::menu + expected::farewell));
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
+// On a GB18030 terminal a four-byte character takes the columns the terminal gives it: ä
+// takes one, and its erase moves back one.
+TEST_F(Terminal, AFourByteCharacterOfOneColumn) {
+  WorkDir dir;
+  PtyRun run(dir, {.locale = {"LANG=zh_CN.GB18030"}});
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  run.send("\x81\x30\x8a\x31\x7f");
+  EXPECT_TRUE(run.wait_for("\x81\x30\x8a\x31\b \b"));
+}
+
 // Ctrl-D at the start of a line is the end of input on a terminal.
 TEST_F(Terminal, EndOfInputAtALineRead) {
   WorkDir dir;

@@ -38,21 +38,25 @@ inline const char* no_tmux() {
                                                              : "no tmux here (Debian: tmux)";
 }
 
-// One tmux server of the test's own, with one window of 100 columns.
+// One tmux server of the test's own, with one window, 100 columns wide unless it is told.
 class Tmux {
  public:
-  explicit Tmux(const std::string& command)
+  explicit Tmux(const std::string& command, int columns = 100)
       : socket_("dinggou-test-" + std::to_string(::getpid())) {
-    run("new-session -d -s console -x 100 -y 50 " + quoted(command));
+    run("new-session -d -s console -x " + std::to_string(columns) + " -y 50 " + quoted(command));
     run("set-option -t console remain-on-exit on");
   }
   ~Tmux() { run("kill-server"); }
 
   void keys(const std::string& keys) { run("send-keys -t console " + keys); }
+  // A new width, as a user drags the window's edge: tmux moves the rows (it reflows them).
+  void resize(int columns) { run("resize-window -t console -x " + std::to_string(columns)); }
   void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
 
-  // The whole screen and what scrolled off it, as UTF-8.
+  // The whole screen and what scrolled off it, as UTF-8, rows that wrapped joined.
   std::string screen() const { return output_of(tmux("capture-pane -p -J -S - -t console")); }
+  // The rows on the screen now, as the user sees them.
+  std::string visible() const { return output_of(tmux("capture-pane -p -t console")); }
 
   // The cursor's column and row.
   std::pair<int, int> cursor() const {
