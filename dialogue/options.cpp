@@ -28,7 +28,7 @@ constexpr const char* usage =
     "  Backspace, erase key take back a character; Ctrl-U the line, Ctrl-W a word\n"
     "  Left, Right          move (Home, End, Ctrl-A, Ctrl-E too); Delete the character there\n"
     "  Up, Down             lines typed earlier at prompts of the same kind\n"
-    "  Ctrl-D               at the start of a line, the end of input\n"
+    "  Ctrl-D               on an empty line, the end of input; else Delete\n"
     "\n"
     "Files, in the working directory:\n"
     "  shangpin.dat   the catalogue, written afresh at every start\n"
