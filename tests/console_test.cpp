@@ -283,6 +283,8 @@ TEST(LineEditor, EditingKeys) {
        true,
        "wwwwwwwwwww",
        {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l2", "l3"}},
+      {"a long line is kept whole", {{zeros.substr(0, 599) + "7\n\x1b[A\n"}}, true, "nn",
+       {"7", "7"}},
       {"an empty line is not kept", {{"abc\n\n\x1b[A\n"}}, true, "ww", {"abc", "abc"}},
       {"a line wider than the terminal",
        {{std::string(300, 'q') + "\x01z\n"}},
