@@ -118,6 +118,9 @@ bool read_word(char* word, std::size_t bound, Kind of) {
 
 void hold_signals() { platform::hold_signals(); }
 
-void let_signals_go() { platform::let_signals_go(); }
+void let_signals_go() {
+  flush(state.output);  // what the step printed is part of it
+  platform::let_signals_go();
+}
 
 }  // namespace console

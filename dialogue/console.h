@@ -63,7 +63,7 @@ template <std::size_t N>
 }
 
 // Around a step that must not be cut in half (recording an order): a signal that would end the
-// program waits until the signals are let go.
+// program waits until the signals are let go, and what the step printed has been written out.
 void hold_signals();
 void let_signals_go();
 

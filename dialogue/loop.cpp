@@ -20,13 +20,21 @@ Screen end_of_input(Flow&) {
 }
 
 bool start_up() {
-  if (!goods::claim_folder()) {
-    console::write_stderr(
-        "dinggou: another dinggou is running in this folder; it keeps its files here alone\n");
-    return false;
+  switch (goods::claim_folder()) {
+    case goods::Claim::held:
+      console::write_stderr(
+          "dinggou: another dinggou is running in this folder; it keeps its files here alone\n");
+      return false;
+    case goods::Claim::none:
+      console::write_stderr(
+          "dinggou: no lock can be had in this folder; another dinggou here would not be "
+          "stopped\n");
+      break;
+    case goods::Claim::ours: break;
   }
   goods::begin_run();
-  const goods::CatalogueWrite written = goods::write_catalogue(goods::pro);
+  // Every start writes the same built-in catalogue: replaced whole, without the syncs.
+  const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);
   if (written.written == goods::Written::not_made) {
     console::print_line("cannot open file");
     return false;
@@ -48,6 +56,7 @@ int run_program() {
   const bool started = start_up();
   if (started) run();
   console::finish();
+  goods::release_folder();
   return started ? 0 : 1;
 }
 

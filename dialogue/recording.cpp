@@ -41,7 +41,7 @@ bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + '
 
 // The order is taken, and the user told so, only once its line is in the order file and on
 // the disk: a line that could not be written books nothing. A signal that would end the
-// program waits until both files are written.
+// program waits until both files are written and the user has been told what came of it.
 Screen xieruwenjian(Flow& flow) {
   flow.after_no = Screen::order_list;
   goods::userproduct& line = userpro[j];

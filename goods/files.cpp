@@ -11,43 +11,44 @@ bool catalogue_current = false;
 
 // Writes `name` by way of `new_name`, as the header describes; `write_bytes` writes the new file
 // and says whether all went. `synced` is false if the bytes went but a failure showed later, at
-// sync or close or when the folder was synced. Whatever is not whole, the old file stays.
+// sync or close. Whatever is not whole, the old file stays.
 template <typename WriteBytes>
-Written replace_file(const char* name, const char* new_name, WriteBytes write_bytes, bool& synced) {
+Written replace_file(const char* name, const char* new_name, Durably durably,
+                     WriteBytes write_bytes, bool& synced) {
   synced = true;
-  const int fd = fs::create_new(new_name);
+  const int fd = fs::create_new(new_name, name);
   if (fd < 0) return Written::not_made;
   const bool bytes_whole = write_bytes(fd);
-  bool late_ok = !bytes_whole || fs::sync(fd);  // what shows only at sync or close
+  // What shows only at sync or close.
+  bool late_ok = !bytes_whole || durably == Durably::no || fs::sync(fd);
   late_ok = fs::close(fd) && late_ok;
   if (bytes_whole) synced = late_ok;
   if (!bytes_whole || !late_ok) {
     fs::remove(new_name);
     return Written::not_whole;
   }
-  switch (fs::replace(new_name, name)) {
-    case fs::Replaced::done: return Written::whole;
-    case fs::Replaced::not_synced: synced = false; return Written::not_whole;
-    case fs::Replaced::refused: break;
-  }
+  if (fs::replace(new_name, name, durably == Durably::yes)) return Written::whole;
   fs::remove(new_name);
   return Written::not_made;
 }
 
 }  // namespace
 
-bool claim_folder() {
-  if (!fs::claim_folder()) return false;
+Claim claim_folder() {
+  const Claim claim = fs::claim_folder();
+  if (claim == Claim::held) return claim;
   fs::remove(catalogue_file_new);
   fs::remove(order_file_new);
-  return true;
+  return claim;
 }
 
-CatalogueWrite write_catalogue(const product (&records)[goods_count]) {
+void release_folder() { fs::release_folder(); }
+
+CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably durably) {
   CatalogueWrite result{Written::not_made, 0, true};
   catalogue_current = false;
   result.written = replace_file(
-      catalogue_file, catalogue_file_new,
+      catalogue_file, catalogue_file_new, durably,
       [&](int fd) {
         for (const product& record : records) {
           unsigned char bytes[product_size];
@@ -78,8 +79,8 @@ Written write_order_line(const userproduct& line) {
   encode(line, bytes);
   bool synced = true;
   return replace_file(
-      order_file, order_file_new, [&](int fd) { return fs::write_all(fd, bytes, sizeof bytes); },
-      synced);
+      order_file, order_file_new, Durably::yes,
+      [&](int fd) { return fs::write_all(fd, bytes, sizeof bytes); }, synced);
 }
 
 }  // namespace goods

@@ -4,11 +4,15 @@
 // (84 bytes). Nothing here prints: callers report failures in their own words.
 //
 // A file is never truncated or written in place. Each write makes a new file beside it (its
-// name with ".new"), writes it whole, syncs it, and only then renames it over the name and syncs
-// the folder: at any instant, a crash or power loss included, each name holds its old bytes or
-// its new ones. A ".new" file left by a crash is removed at the next start.
+// name with ".new", with the permission bits of the file it replaces), writes it whole, syncs
+// it, and only then renames it over the name and syncs the folder as far as the folder allows:
+// at any instant, a crash or power loss included, each name holds its old bytes or its new
+// ones, and once the new file has the name it is written. A ".new" file left by a crash is
+// removed at the next start. Start-up's write of the catalogue, which every start makes again
+// from the built-in catalogue, is replaced whole and at once the same way, without the syncs.
 
 #include "goods/catalogue.h"
+#include "goods/file_system.h"
 #include "goods/records.h"
 
 namespace goods {
@@ -18,15 +22,21 @@ inline constexpr const char* order_file = "dinggou.dat";
 inline constexpr const char* catalogue_file_new = "shangpin.dat.new";
 inline constexpr const char* order_file_new = "dinggou.dat.new";
 
-// Claims the working folder for this run and removes what a crashed run left in it. False if
-// another copy of the program runs there: then nothing is touched.
-[[nodiscard]] bool claim_folder();
+// Claims the working folder for this run (see file_system.h) and removes what a crashed run
+// left in it; where another copy of the program holds the folder, nothing is touched.
+using file_system::Claim;
+[[nodiscard]] Claim claim_folder();
+// At the end of the run: what the claim made goes.
+void release_folder();
 
 enum class Written {
-  whole,      // in place and synced
+  whole,      // in place (and synced, where it was asked to be)
   not_made,   // the new file could not be made, or could not take the name's place
   not_whole,  // its bytes were not all written, or not synced
 };
+
+// How a write reaches the disk: synced before it takes the name, or as the system writes it out.
+enum class Durably { yes, no };
 
 struct CatalogueWrite {
   Written written;
@@ -34,8 +44,9 @@ struct CatalogueWrite {
   bool synced;        // false if the records were written but could not be synced
 };
 // Writes the ten records to a new catalogue file, each as one 88-byte item, trying every record
-// even after one has failed; it replaces the old one only if it is whole and synced.
-[[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count]);
+// even after one has failed; it replaces the old one only if it is whole (and synced).
+[[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count],
+                                             Durably durably = Durably::yes);
 
 // A scan reads the catalogue file record by record into the slots of `pro`, just before each
 // slot is compared, and never rewinds. While the last catalogue write failed in any way, the file

@@ -209,7 +209,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .order = expected::order_file(1, 5)},
       {.what = "catalogue file not synced after an order",
        .strace = {"-P", "{dir}/shangpin.dat.new", "-e", "trace=fsync", "-e",
-                  "inject=fsync:error=EIO:when=2"},
+                  "inject=fsync:error=EIO:when=1"},  // start-up's write is not synced
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
                  expected::continue_question + listed + searched_again(5),

@@ -14,6 +14,7 @@ namespace {
 struct Entry {
   memory::Kind kind;
   std::string bytes;
+  int mode = 0644;
 };
 
 // A descriptor names its file: a file put in the place of one being read is read on from there.
@@ -28,6 +29,7 @@ struct Folder {
   std::map<int, Descriptor> open;
   int next_fd = 3;
   bool claimed = false;
+  int syncs = 0;
   std::vector<memory::Fault> faults;
   std::map<std::pair<memory::Call, std::string>, int> calls;
 };
@@ -64,8 +66,8 @@ void memory::reset(std::span<const Fault> faults) {
   folder.faults.assign(faults.begin(), faults.end());
 }
 
-void memory::put(std::string_view name, std::string_view bytes) {
-  folder.entries[std::string(name)] = {Kind::file, std::string(bytes)};
+void memory::put(std::string_view name, std::string_view bytes, int mode) {
+  folder.entries[std::string(name)] = {Kind::file, std::string(bytes), mode};
 }
 
 void memory::put(std::string_view name, Kind kind) {
@@ -92,11 +94,20 @@ std::vector<std::string> memory::listing() {
   return names;
 }
 
+int memory::mode_of(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  return found == folder.entries.end() || found->second.kind != Kind::file ? -1
+                                                                           : found->second.mode;
+}
+
 int memory::open_descriptors() { return static_cast<int>(folder.open.size()); }
 
-int create_new(const char* name) {
+int memory::syncs() { return folder.syncs; }
+
+int create_new(const char* name, const char* like) {
   if (folder.entries.contains(name) || fails(memory::Call::create, name)) return -1;
-  folder.entries[name] = {memory::Kind::file, ""};
+  const int mode = memory::mode_of(like);
+  folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
   folder.open[folder.next_fd] = {name, true, 0};
   return folder.next_fd++;
 }
@@ -112,6 +123,7 @@ bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
 
 bool sync(int fd) {
   Descriptor* d = descriptor(fd);
+  ++folder.syncs;
   return d != nullptr && !fails(memory::Call::sync, d->name);
 }
 
@@ -123,17 +135,21 @@ bool close(int fd) {
   return !failed;
 }
 
-Replaced replace(const char* from, const char* to) {
+bool replace(const char* from, const char* to, bool durably) {
   const auto source = folder.entries.find(from);
   const std::optional<memory::Kind> target = memory::kind_of(to);
   if (source == folder.entries.end() || target == memory::Kind::directory ||
       fails(memory::Call::replace, from)) {
-    return Replaced::refused;
+    return false;
   }
   Entry moved = std::move(source->second);
   folder.entries.erase(source);
   folder.entries[to] = std::move(moved);
-  return fails(memory::Call::folder_sync, to) ? Replaced::not_synced : Replaced::done;
+  if (durably) {
+    ++folder.syncs;
+    (void)fails(memory::Call::folder_sync, to);  // the file has the name all the same
+  }
+  return true;
 }
 
 void remove(const char* name) {
@@ -160,11 +176,14 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return n;
 }
 
-bool claim_folder() {
-  if (folder.claimed) return true;
-  if (fails(memory::Call::claim, "")) return false;
+Claim claim_folder() {
+  if (folder.claimed) return Claim::ours;
+  if (fails(memory::Call::claim, "")) return Claim::held;
+  if (fails(memory::Call::lock, "")) return Claim::none;
   folder.claimed = true;
-  return true;
+  return Claim::ours;
 }
+
+void release_folder() { folder.claimed = false; }
 
 }  // namespace goods::file_system

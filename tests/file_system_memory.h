@@ -20,8 +20,9 @@ enum class Call {
   sync,         // sync of the file made as `name`
   close,        // close of the file made as `name`
   replace,      // replace(name, ...): the rename refused
-  folder_sync,  // the folder's sync after replace(..., name)
+  folder_sync,  // the folder's sync after replace(..., name): it fails, as it may
   claim,        // claim_folder(): another copy holds the folder
+  lock,         // claim_folder(): no lock can be had in the folder
 };
 
 struct Fault {
@@ -32,7 +33,7 @@ struct Fault {
 
 // An empty folder, unclaimed, with these faults (whose names must outlive the run).
 void reset(std::span<const Fault> faults = {});
-void put(std::string_view name, std::string_view bytes);  // a file
+void put(std::string_view name, std::string_view bytes, int mode = 0644);  // a file
 void put(std::string_view name, Kind kind);
 
 // What is at `name`: nullopt for nothing.
@@ -42,7 +43,12 @@ std::optional<std::string> file(std::string_view name);
 // Every name in the folder, in order, and what it holds: "name=bytes" for a file, "name=(kind)"
 // for anything else.
 std::vector<std::string> listing();
+// The permission bits of the file at `name`; -1 where there is no file. A new one gets 0644,
+// as under a umask of 022.
+int mode_of(std::string_view name);
 // Descriptors opened and not yet closed.
 int open_descriptors();
+// How many syncs were asked for, of files and of the folder.
+int syncs();
 
 }  // namespace goods::file_system::memory

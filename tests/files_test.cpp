@@ -92,11 +92,13 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
        false,
        goods::Written::not_made,
        kept},
+      // Once the new file has the name, the line is written: the folder is synced as far as it
+      // allows.
       {"the folder's sync fails",
        {{Call::folder_sync, name}},
        Kind::file,
        false,
-       goods::Written::not_whole,
+       goods::Written::whole,
        replaced},
       {"a link at the name is replaced", {}, Kind::link, false, goods::Written::whole, replaced},
       {"a FIFO at the name is replaced", {}, Kind::fifo, false, goods::Written::whole, replaced},
@@ -188,7 +190,7 @@ TEST(Files, TheClaimRemovesLeftoversOrTouchesNothing) {
     memory::put("dinggou.dat.new", "left by a crash");
     memory::put("shangpin.dat.new", "left by a crash");
     memory::put("other.new", "not the program's");
-    EXPECT_EQ(goods::claim_folder(), !held_elsewhere);
+    EXPECT_EQ(goods::claim_folder(), held_elsewhere ? goods::Claim::held : goods::Claim::ours);
     std::vector<std::string> after = {listed("other.new", "not the program's")};
     if (held_elsewhere) {
       after = {listed("dinggou.dat.new", "left by a crash"), after[0],
@@ -266,14 +268,15 @@ TEST(InProcess, RecordingAndItsFaults) {
            expected::list_header + gbk<"   1 钢笔       aa            2000.00 上海      3\n"> + end,
        expected::catalogue_file(1, 3),
        expected::order_file(1, 3)},
-      // The catalogue's first write is start-up's; its second is the rewrite after the order.
+      // Start-up's write of the catalogue is not synced: the first sync is the rewrite's.
       {"the catalogue's rewrite not synced",
-       {{Call::sync, "shangpin.dat.new", 2}},
+       {{Call::sync, "shangpin.dat.new", 1}},
        search_pen + pen.typed + "NY",
        expected::menu + searched_pen + pen.shown + expected::success + expected::write_error +
            expected::continue_question + expected::list_header + pen_5 + end,
        expected::catalogue_file(),
        new_order},
+      // The catalogue's first write is start-up's; its second is the rewrite after the order.
       {"the catalogue's rewrite not put in place",
        {{Call::replace, "shangpin.dat.new", 2}},
        search_pen + pen.typed + "NY",
