@@ -1,6 +1,7 @@
 // The console's events on Windows, the counterpart of signals: they come on a thread of their
 // own. Ctrl-C, Ctrl-Break, the window closed, the user logging off: the code pages go back,
-// then the event takes its usual course and ends the program.
+// then the event takes its usual course and ends the program; while a step holds them (an order
+// being recorded), the thread waits for the step to end first.
 
 #include <windows.h>
 
@@ -10,17 +11,29 @@
 namespace console::platform {
 namespace {
 
+// Set while nothing is held.
+HANDLE free_to_act = nullptr;
+
 BOOL WINAPI on_console_event(DWORD) {
+  if (free_to_act != nullptr) WaitForSingleObject(free_to_act, INFINITE);
   windows::give_back_code_pages();
   return FALSE;
 }
 
 }  // namespace
 
-void windows::handle_console_events() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void windows::handle_console_events() {
+  if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
-// Nothing holds the console's events yet.
-void hold_signals() {}
-void let_signals_go() {}
+void hold_signals() {
+  if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  ResetEvent(free_to_act);
+}
+
+void let_signals_go() {
+  if (free_to_act != nullptr) SetEvent(free_to_act);
+}
 
 }  // namespace console::platform

@@ -1,6 +1,9 @@
 // The data files on Windows: a new file made beside the old one, its buffers flushed, then a
 // replacing, write-through move over the name (a plain rename fails where the name exists); the
-// folder claimed with a named mutex, which the system lets go when the process ends.
+// folder claimed by a lock file in it, opened without sharing and deleted when it is closed, as
+// Office and Access lock a shared document: the file is the folder's own, however the folder is
+// reached (a short name, another drive letter, a share), and the system closes it when the
+// process ends.
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,8 +15,39 @@
 #include "goods/file_system.h"
 
 namespace goods::file_system {
+namespace {
 
-int create_new(const char* name) {
+constexpr const char* lock_name = ".dinggou.lock";
+HANDLE lock_file = INVALID_HANDLE_VALUE;
+
+bool is_link(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link at a name goes as a link: a file of the program's own is moved onto its name, which
+// replaces the link itself, and is then deleted. (Deleting a link may delete what it leads to.)
+void replace_link(const char* name) {
+  char own[MAX_PATH];
+  std::snprintf(own, sizeof own, "%s.%lu", name, GetCurrentProcessId());
+  const HANDLE made =
+      CreateFileA(own, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return;
+  CloseHandle(made);
+  if (!MoveFileExA(own, name, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(own);
+}
+
+HANDLE open_lock_file() {
+  if (is_link(GetFileAttributesA(lock_name))) {
+    replace_link(lock_name);
+    DeleteFileA(lock_name);
+  }
+  return CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+}  // namespace
+
+int create_new(const char* name, const char*) {
   return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
@@ -35,13 +69,17 @@ bool sync(int fd) {
 
 bool close(int fd) { return _close(fd) == 0; }
 
-Replaced replace(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? Replaced::done
-             : Replaced::refused;
+bool replace(const char* from, const char* to, bool durably) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durably ? MOVEFILE_WRITE_THROUGH : 0);
+  return MoveFileExA(from, to, flags) != 0;
 }
 
-void remove(const char* name) { DeleteFileA(name); }
+void remove(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (is_link(attributes)) replace_link(name);
+  DeleteFileA(name);
+}
 
 int open_regular(const char* name) {
   const DWORD attributes = GetFileAttributesA(name);
@@ -62,31 +100,23 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-bool claim_folder() {
-  static HANDLE claim = nullptr;
-  if (claim != nullptr) return true;
-  char path[MAX_PATH * 2];
-  const DWORD length = GetFullPathNameA(".", sizeof path, path, nullptr);
-  if (length == 0 || length >= sizeof path) return true;
-  // One name for each folder, however it is spelled: its full path, case folded, hashed.
-  unsigned long long hash = 14695981039346656037ull;
-  for (DWORD i = 0; i < length; ++i) {
-    char c = path[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '/') c = '\\';
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+// A copy that has just ended may still hold its lock file for a moment, or leave it being
+// deleted: its claim is taken over within a second.
+Claim claim_folder() {
+  if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
+  DWORD error = 0;
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
+    lock_file = open_lock_file();
+    if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
+    error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
   }
-  char name[64];
-  std::snprintf(name, sizeof name, "Local\\dinggou-%016llx", hash);
-  claim = CreateMutexA(nullptr, TRUE, name);
-  if (claim == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  // The name is there: held by a copy that runs, or left by one that has just ended, whose
-  // claim the system lets go of a moment later (abandoned, then ours).
-  const DWORD waited = WaitForSingleObject(claim, 1000);
-  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
-  CloseHandle(claim);
-  claim = nullptr;
-  return false;
+  return error == ERROR_SHARING_VIOLATION ? Claim::held : Claim::none;
+}
+
+void release_folder() {
+  if (lock_file != INVALID_HANDLE_VALUE) CloseHandle(lock_file);
+  lock_file = INVALID_HANDLE_VALUE;
 }
 
 }  // namespace goods::file_system

@@ -96,6 +96,70 @@ TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
   }
 }
 
+// A signal held while an order is recorded acts once the user has been told what came of it:
+// both files written and the success shown, whichever of the two files' syncs it came at.
+TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
+  const std::string shown = expected::menu + expected::name_prompt +
+                            expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                            expected::name_count(1) + expected::proceed + "\n" +
+                            expected::entered(0, 0, 5).shown + expected::success;
+  for (const char* file : {"dinggou.dat.new", "shangpin.dat.new"}) {
+    SCOPED_TRACE(file);
+    WorkDir dir;
+    const char* why = nullptr;
+    harness::Process traced;
+    traced.wrapper = harness::under_strace(
+        {"-P", dir.path(file), "-e", "trace=fsync", "-e", "inject=fsync:signal=TERM:when=1"}, why);
+    if (why != nullptr) GTEST_SKIP() << why;
+    const harness::Outcome end = harness::run_script(dir, order_pen, traced);
+    EXPECT_TRUE(end.signal == SIGTERM || end.exit_code == 128 + SIGTERM) << end.exit_code;
+    EXPECT_SAME_BYTES(end.output, shown);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  }
+}
+
+// A replaced file keeps the permission bits its owner gave it (the order file holds the latest
+// order); a file made new gets what the umask leaves.
+TEST(Durability, ReplacedFilesKeepTheirPermissions) {
+  if (harness::windows_program()) GTEST_SKIP() << "no permission bits on Windows";
+  WorkDir dir;
+  dir.write("dinggou.dat", expected::order_file(2, 9));
+  ASSERT_EQ(::chmod(dir.path("dinggou.dat").c_str(), 0600), 0);
+  dir.write("shangpin.dat", expected::catalogue_file());
+  ASSERT_EQ(::chmod(dir.path("shangpin.dat").c_str(), 0640), 0);
+  EXPECT_EQ(harness::run_script(dir, order_pen).exit_code, 0);
+  const auto mode = [&](const char* name) {
+    struct stat status {};
+    return ::stat(dir.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+  };
+  EXPECT_EQ(mode("dinggou.dat"), 0600u);
+  EXPECT_EQ(mode("shangpin.dat"), 0640u);
+  WorkDir fresh;
+  EXPECT_EQ(harness::run_script(fresh, order_pen).exit_code, 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat(fresh.path("dinggou.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+}
+
+// Every start writes the same built-in catalogue: it is replaced whole, without a flush to the
+// disk, so that a start costs what a start must.
+TEST(Durability, NoFlushToTheDiskAtStartUp) {
+  WorkDir dir;
+  const char* why = nullptr;
+  harness::Process traced;
+  traced.wrapper = harness::under_strace(
+      {"-o", dir.path("calls"), "-e", "trace=fsync,fdatasync,sync,syncfs,sync_file_range"}, why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  EXPECT_SAME_BYTES(harness::run_script(dir, "0", traced).output,
+                    expected::menu + expected::farewell);
+  const std::string calls = dir.read("calls");
+  EXPECT_EQ(calls.find("sync"), std::string::npos) << calls;
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+}
+
 // A link at a name is replaced by the program's own file, its target untouched, a dangling
 // one not created; a FIFO at a name is replaced at a write and passed over by a scan.
 TEST(Durability, LinksAndFifosAtTheNames) {

@@ -181,6 +181,14 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
            menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
        .catalogue = expected::catalogue_file(1, 5),
        .order = expected::order_file(1, 5)},
+      // Once the new file has the name, the order is booked, whatever the folder's sync says.
+      {.what = "the folder's sync fails after the rename",
+       .strace = {"-P", "{dir}", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+       .script = order_pen,
+       .output =
+           menu + searched_pen(0) + pen.shown + expected::recorded + listed + searched_again(5),
+       .catalogue = expected::catalogue_file(1, 5),
+       .order = expected::order_file(1, 5)},
       // Some file systems cannot sync a folder at all: they keep its names by other means.
       {.what = "a folder whose sync is not supported",
        .strace = {"-P", "{dir}", "-e", "trace=fsync", "-e", "inject=fsync:error=EINVAL"},

@@ -1,8 +1,10 @@
 #include "tests/program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +36,11 @@ std::vector<std::string> under_strace(const std::vector<std::string>& arguments,
 }
 
 namespace {
+
+[[nodiscard]] bool become(int user) {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
+         ::setresuid(user, user, user) == 0;
+}
 
 void set_limits(const Process& process) {
   if (process.open_files > 0) {
@@ -85,8 +92,22 @@ std::vector<std::string> command_of(const Process& process) {
 
 }  // namespace
 
+const char* no_other_user() {
+  if (windows_program()) return "a test of the program's own calls, which wine's are not";
+  if (::geteuid() != 0) return "not root: the program cannot be run as another user";
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(become(nobody) && ::access(program().c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "the user nobody may not run the program where it is built";
+  }
+  return nullptr;
+}
+
 void exec_program(const std::string& dir, const Process& process) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  if (process.user >= 0 && !become(process.user)) ::_exit(126);
   set_limits(process);
   ::signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program gets it as from a shell
   if (process.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);

@@ -27,11 +27,17 @@ struct Process {
   // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
   long file_size_limit = -1;
   bool file_size_limited_later = false;
+  int user = -1;  // another user (and group) it runs as; -1: as the tests run
 };
 
 // The program run under strace with these arguments (fault injection): a Process's wrapper.
 // Empty, with `why` set, where strace cannot be used here.
 std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why);
+
+// Why the program cannot be run as another user here, or nullptr if it can: that needs root,
+// and a program the user `nobody` may run.
+const char* no_other_user();
+inline constexpr int nobody = 65534;
 
 // In a child process: becomes the program, in `dir`, with a small fixed environment.
 [[noreturn]] void exec_program(const std::string& dir, const Process& process);

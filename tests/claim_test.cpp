@@ -1,0 +1,130 @@
+// One copy of the program to a folder, in every folder where a lock can be had: one the user
+// may write but not read, one shared by two users, one where a lock on the folder itself fails;
+// and said on standard error where no lock can be had at all. The claim's lock file is there
+// while the program runs, and gone after it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "goods/gbk.h"
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using goods::gbk;
+using harness::WorkDir;
+
+const std::string refused =
+    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n";
+const std::string unclaimed =
+    "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n";
+const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
+
+harness::Process as(int user) {
+  harness::Process process;
+  process.user = user;
+  return process;
+}
+
+// A first copy runs in the folder; a second, started meanwhile, is refused and touches
+// nothing; the first then records an order there and ends, its lock file gone with it.
+void expect_one_copy(const WorkDir& dir, const harness::Process& first,
+                     const harness::Process& second) {
+  harness::PipeRun running(dir, first);
+  ASSERT_TRUE(running.wait_for(expected::menu));
+  const harness::Outcome other = harness::run_script(dir, "0", second, {.error_captured = true});
+  EXPECT_EQ(other.exit_code, 1);
+  EXPECT_EQ(other.output, "");
+  EXPECT_EQ(other.error, refused);
+  running.send(order_pen);
+  const harness::Outcome end = running.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "the order was not booked";
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
+
+TEST(Claim, ASecondCopyIsRefusedWhereverALockCanBeHad) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    int owner, first, second;  // users; -1: the tests' own (root)
+  };
+  const Case cases[] = {
+      {"a folder of one's own", 0700, -1, -1, -1},
+      // Its owner may make files in it, not list it: no lock on the folder itself.
+      {"a folder its owner may write but not read", 0300, harness::nobody, harness::nobody,
+       harness::nobody},
+      // The other user may not read the folder, nor write the lock file root made.
+      {"a folder two users share, root's copy first", 0733, -1, -1, harness::nobody},
+      {"a folder two users share, the other's copy first", 0733, -1, harness::nobody, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    if (c.owner >= 0) {
+      ASSERT_EQ(::chown(dir.path().c_str(), c.owner, c.owner), 0);
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
+    expect_one_copy(dir, as(c.first), as(c.second));
+  }
+}
+
+// On NFS and elsewhere a lock on the folder itself may fail: the lock file still claims it.
+TEST(Claim, ALockOnTheFolderThatFails) {
+  for (const char* error : {"EBADF", "ENOLCK", "EOPNOTSUPP", "EINVAL"}) {
+    SCOPED_TRACE(error);
+    const char* why = nullptr;
+    harness::Process traced;  // the first flock is the folder's
+    traced.wrapper = harness::under_strace(
+        {"-e", "trace=flock", "-e", std::string("inject=flock:error=") + error + ":when=1"}, why);
+    if (why != nullptr) GTEST_SKIP() << why;
+    WorkDir dir;
+    expect_one_copy(dir, traced, traced);
+  }
+}
+
+// Where no lock works at all, the program runs unclaimed, and says so.
+TEST(Claim, NoLockAtAll) {
+  const char* why = nullptr;
+  harness::Process traced;
+  traced.wrapper =
+      harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"}, why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  WorkDir dir;
+  const harness::Outcome run =
+      harness::run_script(dir, order_pen, traced, {.error_captured = true});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.error, unclaimed);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// The lock file is made while the program runs and removed when it ends; one left by a copy
+// that was killed is taken over.
+TEST(Claim, TheLockFileWhileTheProgramRuns) {
+  if (harness::windows_program()) {
+    GTEST_SKIP() << "the Windows program's lock file is its own, deleted as it is closed";
+  }
+  WorkDir dir;
+  {
+    harness::PipeRun run(dir);
+    ASSERT_TRUE(run.wait_for(expected::menu));
+    EXPECT_TRUE(dir.exists(".dinggou.lock"));
+    run.send("0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+  dir.write(".dinggou.lock", "");
+  const harness::Outcome again = harness::run_script(dir, "0");
+  EXPECT_SAME_BYTES(again.output, expected::menu + expected::farewell);
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
+
+}  // namespace
