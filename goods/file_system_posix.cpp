@@ -32,12 +32,20 @@ int regular(int fd) {
 }
 
 // The lock file, made where it is missing: for writing where it can be (a lock on NFS needs
-// that), for reading where it is another user's.
+// that), for reading where it is another user's. Anything else at its name (a link, a FIFO) is
+// removed first: the name is the program's, and is never opened through.
 int open_lock_file() {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(lock_name, O_RDWR | O_CREAT | flags, 0666);
-  if (fd < 0 && errno == EACCES) fd = ::open(lock_name, O_RDONLY | flags);
-  return regular(fd);
+  for (int tries = 0; tries < 2; ++tries) {
+    int fd = ::open(lock_name, O_RDWR | O_CREAT | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(lock_name, O_RDONLY | flags);
+    struct stat status {};
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+    if (fd >= 0) ::close(fd);
+    if (fd < 0 && errno != ELOOP) return -1;
+    ::unlink(lock_name);
+  }
+  return -1;
 }
 
 // 0 when locked: exclusively, or shared where a file opened for reading allows no more (NFS);

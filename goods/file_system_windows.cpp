@@ -20,27 +20,32 @@ namespace {
 constexpr const char* lock_name = ".dinggou.lock";
 HANDLE lock_file = INVALID_HANDLE_VALUE;
 
-bool is_link(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+bool exists(const char* name, DWORD& attributes) {
+  attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES;
 }
 
-// A link at a name goes as a link: a file of the program's own is moved onto its name, which
-// replaces the link itself, and is then deleted. (Deleting a link may delete what it leads to.)
-void replace_link(const char* name) {
+// Puts a file of the program's own at `name`, in the place of whatever stands there: a move
+// onto a link replaces the link itself, where deleting it, or opening it, may reach what it
+// leads to (under wine, a link of the system under it does not even say it is one). False if
+// the move is refused (a file another process holds open without sharing).
+bool put_own_file_at(const char* name) {
   char own[MAX_PATH];
   std::snprintf(own, sizeof own, "%s.%lu", name, GetCurrentProcessId());
   const HANDLE made =
       CreateFileA(own, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (made == INVALID_HANDLE_VALUE) return;
+  if (made == INVALID_HANDLE_VALUE) return false;
   CloseHandle(made);
-  if (!MoveFileExA(own, name, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(own);
+  if (MoveFileExA(own, name, MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(own);
+  return false;
 }
 
+// What stands at the name is first made the program's own, so that the lock file deleted as it
+// is closed is never another file.
 HANDLE open_lock_file() {
-  if (is_link(GetFileAttributesA(lock_name))) {
-    replace_link(lock_name);
-    DeleteFileA(lock_name);
-  }
+  DWORD attributes;
+  if (exists(lock_name, attributes)) (void)put_own_file_at(lock_name);
   return CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
@@ -75,10 +80,9 @@ bool replace(const char* from, const char* to, bool durably) {
 }
 
 void remove(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if (is_link(attributes)) replace_link(name);
-  DeleteFileA(name);
+  DWORD attributes;
+  if (!exists(name, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  if (put_own_file_at(name)) DeleteFileA(name);
 }
 
 int open_regular(const char* name) {

@@ -160,6 +160,24 @@ TEST(Durability, NoFlushToTheDiskAtStartUp) {
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
+// A leftover at a new file's name, or at the lock file's, that is a link goes as a link: what
+// it leads to stays, and orders are recorded after it.
+TEST(Durability, ALeftoverThatIsALinkGoesAsALink) {
+  WorkDir dir, elsewhere;
+  elsewhere.write("target", "not the program's");
+  for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
+    ASSERT_EQ(::symlink(elsewhere.path("target").c_str(), dir.path(name).c_str()), 0);
+  }
+  const harness::Outcome end = harness::run_script(dir, order_pen);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "the order was not booked";
+  EXPECT_EQ(elsewhere.read("target"), "not the program's");
+  for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
+    EXPECT_FALSE(dir.exists(name)) << name;
+  }
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
 // A link at a name is replaced by the program's own file, its target untouched, a dangling
 // one not created; a FIFO at a name is replaced at a write and passed over by a scan.
 TEST(Durability, LinksAndFifosAtTheNames) {

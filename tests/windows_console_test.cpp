@@ -94,6 +94,60 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
+// ---- the claim of a folder, however the folder is spelled
+
+class WineClaim : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!harness::windows_program()) {
+      GTEST_SKIP() << "a test of the Windows program: set DINGGOU_TEST_PROGRAM to dinggou.exe";
+    }
+  }
+};
+
+// The exit status of the program started in `folder`, another of the folder's names.
+int status_in(const std::string& folder) {
+  const std::string command = "cd / && wine cmd /c " +
+                              quoted("cd /d " + folder + " & " + windows_path(harness::program())) +
+                              " </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A second copy is refused in the same folder reached by its short name or by a second drive
+// letter (as subst or a mapped drive gives it): the claim is the folder's own file.
+TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "no WINEPREFIX: no drive letter of the test's own";
+  WorkDir dir;
+  harness::PipeRun first(dir);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  // The short name, as wine's cmd lists it: "DING~ABC" for "dinggou-test-...".
+  const std::filesystem::path path(dir.path());
+  const std::string listing =
+      output_of("cd / && wine cmd /c " + quoted("dir /x " + windows_path(path.parent_path())) +
+                " 2>/dev/null");
+  std::string short_name;
+  for (std::size_t at = listing.find(path.filename().string()); at != std::string::npos;) {
+    const std::size_t end = listing.find_last_not_of(' ', at - 1);
+    const std::size_t begin = listing.find_last_of(' ', end);
+    short_name = listing.substr(begin + 1, end - begin);
+    break;
+  }
+  ASSERT_FALSE(short_name.empty()) << listing;
+  const std::filesystem::path drive = std::filesystem::path(prefix) / "dosdevices" / "y:";
+  std::filesystem::remove(drive);
+  std::filesystem::create_directory_symlink(dir.path(), drive);
+  for (const std::string& folder :
+       {windows_path(path.parent_path()) + "\\" + short_name, std::string("Y:\\")}) {
+    EXPECT_EQ(status_in(folder), 1) << folder;
+  }
+  std::filesystem::remove(drive);
+  first.send("0");
+  EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+}
+
 // ---- wine's own console window, under Xvfb, driven with xdotool
 
 // An X server of the test's own, on a display it picks itself.
@@ -195,7 +249,7 @@ class WineWindow : public testing::Test {
     const char* prefix = std::getenv("WINEPREFIX");
     const std::string command =
         "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_->display() + " WINEDEBUG=-all " +
-        (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
+        (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) + wrapper() +
         "wine wineconsole parent.exe " + name_ + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(harness::within_limit([&] {
@@ -212,6 +266,9 @@ class WineWindow : public testing::Test {
     xvfb_.reset();
     if (lock_ >= 0) ::close(lock_);
   }
+
+  // A command that wine and the program run under, if any.
+  virtual std::string wrapper() const { return ""; }
 
   std::string xdo(const std::string& arguments) const {
     return "DISPLAY=" + xvfb_->display() + " xdotool " + arguments + " 2>/dev/null";
@@ -257,6 +314,33 @@ TEST_F(WineWindow, ClosingTheWindowEndsTheProgram) {
   ASSERT_EQ(std::system(close.c_str()), 0);
   EXPECT_TRUE(program_ends());
   EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file());
+}
+
+// Wine and the program under strace, each process's syncs of a file from its second on slowed
+// by three seconds: the program's second is the catalogue's, after the order line is in place.
+class WineWindowSlowSync : public WineWindow {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
+    WineWindow::SetUp();
+  }
+  std::string wrapper() const override {
+    return "strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=2+ ";
+  }
+};
+
+// Ctrl-C while an order is recorded waits until both files are written: never the order line
+// in place and its count not booked. (Wine itself ends a thread only once a slowed sync has
+// returned and the step after it is done, so that a program that held nothing passes too; a
+// program whose handler never let go would never end.)
+TEST_F(WineWindowSlowSync, CtrlCWhileAnOrderIsRecorded) {
+  keys("1 x 1 Return 5 Return a d d r Return x");
+  ASSERT_TRUE(harness::within_limit(
+      [&] { return dir_.read("dinggou.dat") == expected::order_file(1, 5); }));
+  keys("ctrl+c");
+  ASSERT_TRUE(program_ends());
+  EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file(1, 5));
 }
 
 }  // namespace
