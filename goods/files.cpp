@@ -1,5 +1,7 @@
 #include "goods/files.h"
 
+#include <cstring>
+
 #include "goods/file_system.h"
 
 namespace goods {
@@ -9,15 +11,33 @@ namespace {
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
 
+// Whether the regular file at `name` holds exactly `bytes`.
+bool holds(const char* name, const unsigned char* bytes, std::size_t size) {
+  const int fd = fs::open_regular(name);
+  if (fd < 0) return false;
+  unsigned char held[goods_count * product_size + 1];
+  const std::size_t got = fs::read_up_to(fd, held, sizeof held);
+  (void)fs::close(fd);
+  return got == size && std::memcmp(held, bytes, size) == 0;
+}
+
 // Writes `name` by way of `new_name`, as the header describes; `write_bytes` writes the new file
 // and says whether all went. `synced` is false if the bytes went but a failure showed later, at
-// sync or close. Whatever is not whole, the old file stays.
+// sync or close. Whatever is not whole, the old file stays. Where `kept` is given and the file
+// already holds exactly those bytes, it stays as it is, once the folder has shown that it takes
+// a new file.
 template <typename WriteBytes>
 Written replace_file(const char* name, const char* new_name, Durably durably,
-                     WriteBytes write_bytes, bool& synced) {
+                     WriteBytes write_bytes, bool& synced, const unsigned char* kept = nullptr,
+                     std::size_t kept_size = 0) {
   synced = true;
   const int fd = fs::create_new(new_name, name);
   if (fd < 0) return Written::not_made;
+  if (kept != nullptr && holds(name, kept, kept_size)) {
+    (void)fs::close(fd);
+    fs::remove(new_name);
+    return Written::whole;
+  }
   const bool bytes_whole = write_bytes(fd);
   // What shows only at sync or close.
   bool late_ok = !bytes_whole || durably == Durably::no || fs::sync(fd);
@@ -46,18 +66,20 @@ void release_folder() { fs::release_folder(); }
 
 CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably durably) {
   CatalogueWrite result{Written::not_made, 0, true};
+  unsigned char bytes[goods_count][product_size];
+  for (int slot = 0; slot < goods_count; ++slot) encode(records[slot], bytes[slot]);
   catalogue_current = false;
+  // Start-up writes the same catalogue time after time: a file that holds it already stays.
+  const bool keep_same = durably == Durably::no;
   result.written = replace_file(
       catalogue_file, catalogue_file_new, durably,
       [&](int fd) {
-        for (const product& record : records) {
-          unsigned char bytes[product_size];
-          encode(record, bytes);
-          if (!fs::write_all(fd, bytes, sizeof bytes)) ++result.short_records;
+        for (const auto& record : bytes) {
+          if (!fs::write_all(fd, record, sizeof record)) ++result.short_records;
         }
         return result.short_records == 0;
       },
-      result.synced);
+      result.synced, keep_same ? bytes[0] : nullptr, keep_same ? sizeof bytes : 0);
   catalogue_current = result.written == Written::whole;
   return result;
 }

@@ -9,7 +9,9 @@
 // at any instant, a crash or power loss included, each name holds its old bytes or its new
 // ones, and once the new file has the name it is written. A ".new" file left by a crash is
 // removed at the next start. Start-up's write of the catalogue, which every start makes again
-// from the built-in catalogue, is replaced whole and at once the same way, without the syncs.
+// from the built-in catalogue, is replaced whole and at once the same way, without the syncs;
+// a file that already holds exactly the built-in catalogue stays as it is (the folder having
+// shown, by the new file it let the program make, that the catalogue could be written).
 
 #include "goods/catalogue.h"
 #include "goods/file_system.h"
@@ -44,7 +46,8 @@ struct CatalogueWrite {
   bool synced;        // false if the records were written but could not be synced
 };
 // Writes the ten records to a new catalogue file, each as one 88-byte item, trying every record
-// even after one has failed; it replaces the old one only if it is whole (and synced).
+// even after one has failed; it replaces the old one only if it is whole (and synced). Not
+// durably, as at start-up, a file that holds the same bytes already stays.
 [[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count],
                                              Durably durably = Durably::yes);
 

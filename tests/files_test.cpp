@@ -180,6 +180,48 @@ TEST(Files, TheCatalogueIsReplacedWholeOrNotAtAll) {
   }
 }
 
+// Start-up's write: not synced; a file that holds the built-in catalogue already stays as it
+// is, once the folder has taken a new file; anything else is replaced, a link too.
+TEST(Files, StartUpsWriteOfTheCatalogue) {
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults;
+    bool link;             // a link at the name, else the file below
+    std::string old_file;  // what the file held before
+    goods::Written written;
+  };
+  const std::string same = expected::catalogue_file(), other = expected::catalogue_file(3, 7);
+  const Case cases[] = {
+      {"a file of other counts", {}, false, other, goods::Written::whole},
+      {"a file that holds the catalogue already", {}, false, same, goods::Written::whole},
+      {"a link at the name", {}, true, "", goods::Written::whole},
+      {"a folder that takes no new file",
+       {{Call::create, "shangpin.dat.new"}},
+       false,
+       same,
+       goods::Written::not_made},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(c.faults);
+    if (c.link) {
+      memory::put("shangpin.dat", Kind::link);
+    } else {
+      memory::put("shangpin.dat", c.old_file, 0600);
+    }
+    goods::begin_run();
+    const goods::CatalogueWrite result = goods::write_catalogue(goods::pro, goods::Durably::no);
+    EXPECT_EQ(result.written, c.written);
+    EXPECT_EQ(memory::listing(),
+              std::vector<std::string>{
+                  listed("shangpin.dat", c.written == goods::Written::whole ? same : c.old_file)});
+    EXPECT_EQ(memory::syncs(), 0);
+    if (!c.link) {
+      EXPECT_EQ(memory::mode_of("shangpin.dat"), 0600) << "the owner's bits";
+    }
+  }
+}
+
 // The claim removes what a crashed run left; where another copy holds the folder, nothing is
 // touched.
 TEST(Files, TheClaimRemovesLeftoversOrTouchesNothing) {
