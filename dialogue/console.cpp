@@ -87,7 +87,15 @@ void print_number(std::int64_t value, int width) {
   print(text);
 }
 
-void write_stdout(std::string_view text) { platform::write(text.data(), text.size()); }
+bool write_answer(std::string_view gbk) { return platform::write_answer(gbk.data(), gbk.size()); }
+
+bool user_reads_chinese() { return platform::user_reads_chinese(); }
+
+std::string_view where_the_manual_is(bool chinese) {
+  return platform::where_the_manual_is(chinese);
+}
+
+bool is_system_help(const char* argument) { return platform::is_system_help(argument); }
 
 void write_stderr(std::string_view text) { platform::write_stderr(text.data(), text.size()); }
 

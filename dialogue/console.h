@@ -45,10 +45,13 @@ void print_text(const char (&variable)[N]) {
   print(text);
 }
 
-// For the command line, without the dialogue: written at once and as they stand, to standard
-// output and to standard error.
-void write_stdout(std::string_view text);
+// For the command line, without the dialogue (see platform.h): an answer on standard output,
+// false if it could not all be written; a message on standard error, as it stands.
+[[nodiscard]] bool write_answer(std::string_view gbk);
 void write_stderr(std::string_view text);
+bool user_reads_chinese();
+std::string_view where_the_manual_is(bool chinese);
+bool is_system_help(const char* argument);
 
 // One key press: 0-255, key_other or key_end.
 [[nodiscard]] int read_key();

@@ -32,9 +32,9 @@ iconv_t open_conversion(const char* to, const char* from) {
                                          : none;
 }
 
-// The locale named by the environment, as setlocale looks it up.
-const char* locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+// The locale named by the environment for a category, as setlocale looks it up.
+const char* locale_name(const char* category = "LC_CTYPE") {
+  for (const char* variable : {"LC_ALL", category, "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return value;
   }
@@ -108,6 +108,8 @@ bool posix::locale_is_utf8() {
   return utf8;
 }
 
+bool posix::messages_are_chinese() { return names_chinese(locale_name("LC_MESSAGES")); }
+
 bool posix::convert_output() {
   held_len = 0;
   if (to_terminal == none) to_terminal = open_conversion("UTF-8", "GBK");
@@ -119,8 +121,8 @@ bool posix::convert_input() {
   return from_terminal != none;
 }
 
-void posix::write_converted(const char* bytes, std::size_t size) {
-  if (size == 0) return;
+bool posix::write_converted(const char* bytes, std::size_t size) {
+  if (size == 0) return true;
   char* out = converted;
   const auto unknown = [](const unsigned char*, std::size_t, char*& to) {
     *to++ = '?';
@@ -133,12 +135,13 @@ void posix::write_converted(const char* bytes, std::size_t size) {
   }
   const std::size_t taken = convert(to_terminal, bytes, size, out, unknown);
   if (taken < size) held[held_len++] = bytes[taken];  // a lead byte: at most one is left
-  write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
+  return write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
 }
 
-void posix::finish_output() {
-  if (held_len > 0) write_all(STDOUT_FILENO, "?", 1);
+bool posix::finish_output() {
+  const bool written = held_len == 0 || write_all(STDOUT_FILENO, "?", 1);
   held_len = 0;
+  return written;
 }
 
 std::size_t posix::to_gbk(const unsigned char* line, std::size_t size, unsigned char* gbk) {

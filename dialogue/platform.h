@@ -5,6 +5,7 @@
 // (tests/platform_buffer.cpp); the console's own rules are the same everywhere.
 
 #include <cstddef>
+#include <string_view>
 
 namespace console::platform {
 
@@ -54,6 +55,27 @@ inline constexpr std::size_t write_size = 8192;
 void write(const char* bytes, std::size_t size);
 // Writes a message to standard error as it stands. Like write(), it works before start().
 void write_stderr(const char* bytes, std::size_t size);
+
+// ---- the command line's answers, before start()
+
+// Whether the user reads Chinese: the language the environment names for messages (the first
+// of LC_ALL, LC_MESSAGES and LANG that is set) is zh; on Windows, where none is named, the
+// user's own language.
+bool user_reads_chinese();
+// Writes GBK text to standard output as the dialogue's output goes there: converted for a
+// terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
+// could be written.
+[[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
+// The help's last line, in GBK: where the manual is on this system.
+std::string_view where_the_manual_is(bool chinese);
+// Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
+bool is_system_help(const char* argument);
+
+// Whether a locale's name names Chinese: "zh", "zh_CN", "zh_TW.UTF-8", "zh@...".
+constexpr bool names_chinese(const char* name) {
+  return name[0] == 'z' && name[1] == 'h' &&
+         (name[2] == '\0' || name[2] == '_' || name[2] == '.' || name[2] == '@');
+}
 
 // Reads what is there, at most `size` bytes, waiting for at least one; 0 at the end of input.
 // On a terminal in line mode it reads one typed line, converted to GBK.

@@ -21,9 +21,12 @@
 
 #include "dialogue/platform.h"
 #include "dialogue/posix.h"
+#include "goods/gbk.h"
 
 namespace console::platform {
 namespace {
+
+using goods::gbk;
 
 // ---- the terminal's settings
 
@@ -100,14 +103,15 @@ void posix::take_terminal_again() {
   if (applied != as_found) (void)apply(applied);
 }
 
-void posix::write_all(int fd, const char* bytes, std::size_t size) {
+bool posix::write_all(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 Streams start() {
@@ -133,7 +137,7 @@ Streams start() {
 }
 
 void finish() {
-  if (converting_output) posix::finish_output();
+  if (converting_output) (void)posix::finish_output();
   if (applied != as_found) {
     applied = as_found;
     (void)apply(as_found);
@@ -160,17 +164,39 @@ void leave_key_mode() {
   if (apply(line_settings())) applied = line_settings();
 }
 
-void write(const char* bytes, std::size_t size) {
+namespace {
+
+bool write_output(const char* bytes, std::size_t size) {
   if (!converting_output) return posix::write_all(STDOUT_FILENO, bytes, size);
+  bool written = true;
   for (std::size_t part; size > 0; bytes += part, size -= part) {
     part = size < write_size ? size : write_size;  // what the conversion has room for
-    posix::write_converted(bytes, part);
+    written = posix::write_converted(bytes, part) && written;
   }
+  return written;
 }
 
+}  // namespace
+
+void write(const char* bytes, std::size_t size) { (void)write_output(bytes, size); }
+
 void write_stderr(const char* bytes, std::size_t size) {
-  posix::write_all(STDERR_FILENO, bytes, size);
+  (void)posix::write_all(STDERR_FILENO, bytes, size);
 }
+
+bool user_reads_chinese() { return posix::messages_are_chinese(); }
+
+bool write_answer(const char* bytes, std::size_t size) {
+  converting_output = ::isatty(STDOUT_FILENO) && posix::locale_is_utf8() && posix::convert_output();
+  const bool written = write_output(bytes, size);
+  return (!converting_output || posix::finish_output()) && written;
+}
+
+std::string_view where_the_manual_is(bool chinese) {
+  return chinese ? gbk<"完整的说明：man dinggou\n"> : "The manual: man dinggou\n";
+}
+
+bool is_system_help(const char*) { return false; }
 
 bool input_waiting(int wait_ms) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};

@@ -7,16 +7,22 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "dialogue/characters.h"
 #include "dialogue/platform.h"
 #include "dialogue/windows.h"
+#include "goods/gbk.h"
 
 namespace console::platform {
 namespace {
 
-constexpr UINT gbk = 936;
+using goods::gbk;
+
+constexpr UINT gbk_page = 936;
 
 HANDLE input = nullptr;
 HANDLE output = nullptr;
@@ -34,8 +40,8 @@ void take_code_pages() {
   users_output_page = GetConsoleOutputCP();
   windows::handle_console_events();
   InterlockedExchange(&pages_set, 1);
-  SetConsoleCP(gbk);
-  SetConsoleOutputCP(gbk);
+  SetConsoleCP(gbk_page);
+  SetConsoleOutputCP(gbk_page);
 }
 
 bool is_console(HANDLE handle) {
@@ -50,14 +56,15 @@ bool is_console(HANDLE handle) {
 char joined[3 + write_size];
 std::size_t held_size = 0;
 
-void write_all(const char* bytes, std::size_t size, HANDLE to) {
+bool write_all(const char* bytes, std::size_t size, HANDLE to) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
-    if (!WriteFile(to, bytes, part, &written, nullptr) || written == 0) return;
+    if (!WriteFile(to, bytes, part, &written, nullptr) || written == 0) return false;
     bytes += written;
     size -= written;
   }
+  return true;
 }
 
 void write_to_console(const char* bytes, std::size_t size) {
@@ -130,8 +137,8 @@ bool read_key_press() {
     key_len = 3;
     return true;
   }
-  const int n = WideCharToMultiByte(gbk, 0, text, length, reinterpret_cast<char*>(key), sizeof key,
-                                    nullptr, nullptr);
+  const int n = WideCharToMultiByte(gbk_page, 0, text, length, reinterpret_cast<char*>(key),
+                                    sizeof key, nullptr, nullptr);
   key_len = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (key_len == 0) key[key_len++] = '?';
   return true;
@@ -184,9 +191,27 @@ Streams start() {
   return Streams{console_input, console_output, false};
 }
 
+namespace {
+
+// A console window that is the program's alone (it was started by a double click) closes with
+// it: its user gets a key to press first, so that the last words can be read. Keys pressed
+// before the words were shown do not count.
+void wait_before_the_window_closes() {
+  DWORD processes[2];
+  if (!console_input || !console_output || GetConsoleProcessList(processes, 2) != 1) return;
+  const std::string_view prompt = gbk<"\n按任意键关闭窗口……">;
+  write_to_console(prompt.data(), prompt.size());
+  FlushConsoleInputBuffer(input);
+  KEY_EVENT_RECORD pressed;
+  (void)read_key_event(pressed);
+}
+
+}  // namespace
+
 void finish() {
-  if (held_size > 0) write_all("?", 1, output);
+  if (held_size > 0) (void)write_all("?", 1, output);
   held_size = 0;
+  wait_before_the_window_closes();
   windows::give_back_code_pages();
 }
 
@@ -202,8 +227,46 @@ void write(const char* bytes, std::size_t size) {
 }
 
 void write_stderr(const char* bytes, std::size_t size) {
-  write_all(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
+  (void)write_all(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
+
+// The environment's locale, where one is named (a shell of the Unix kind sets one), else the
+// language of the user's Windows.
+bool user_reads_chinese() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return names_chinese(value);
+  }
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
+
+// To the console in its own characters, whatever its code page: UTF-16 from GBK.
+bool write_answer(const char* bytes, std::size_t size) {
+  const HANDLE to = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!is_console(to)) return write_all(bytes, size, to);
+  while (size > 0) {
+    const int part = size < 4096 ? static_cast<int>(size) : 4096;
+    const int whole = part - static_cast<int>(characters::unfinished_tail(
+                                 reinterpret_cast<const unsigned char*>(bytes), part));
+    wchar_t text[4096];
+    const int length = MultiByteToWideChar(gbk_page, 0, bytes, whole, text, 4096);
+    DWORD written = 0;
+    if (whole == 0 || length <= 0 || !WriteConsoleW(to, text, length, &written, nullptr) ||
+        written != static_cast<DWORD>(length)) {
+      return false;
+    }
+    bytes += whole;
+    size -= static_cast<std::size_t>(whole);
+  }
+  return true;
+}
+
+std::string_view where_the_manual_is(bool chinese) {
+  return chinese ? gbk<"完整的说明：dinggou.exe 所在文件夹中的 手册.txt\n">
+                 : "The manual: manual.txt, beside dinggou.exe\n";
+}
+
+bool is_system_help(const char* argument) { return std::strcmp(argument, "/?") == 0; }
 
 // A key press on the console is read whole: only what is left of it is waiting, and an ESC
 // pressed alone is never joined to the next key.

@@ -26,19 +26,21 @@ void install_handlers();
 
 // Whether the locale that the environment names is UTF-8.
 bool locale_is_utf8();
+// Whether the language it names for messages is Chinese.
+bool messages_are_chinese();
 // Prepares the conversions that are needed: GBK to the terminal for the output, the
 // terminal's UTF-8 to GBK for typed input. False for one the C library cannot make.
 bool convert_output();
 bool convert_input();
 // Writes GBK bytes to standard output as UTF-8; what is held of a character that the next
-// write finishes is given out by finish_output().
-void write_converted(const char* bytes, std::size_t size);
-void finish_output();
+// write finishes is given out by finish_output(). False if not all could be written.
+bool write_converted(const char* bytes, std::size_t size);
+bool finish_output();
 // Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', a
 // byte that is not UTF-8 stays as it is.
 std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
 
-// All of `size` bytes to `fd`, as far as it takes them.
-void write_all(int fd, const char* bytes, std::size_t size);
+// All of `size` bytes to `fd`, as far as it takes them; false if not all.
+bool write_all(int fd, const char* bytes, std::size_t size);
 
 }  // namespace console::platform::posix

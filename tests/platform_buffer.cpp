@@ -94,6 +94,17 @@ void write(const char* bytes, std::size_t size) {
 
 void write_stderr(const char*, std::size_t) {}
 
+bool user_reads_chinese() { return false; }
+
+bool write_answer(const char* bytes, std::size_t size) {
+  write(bytes, size);
+  return true;
+}
+
+std::string_view where_the_manual_is(bool) { return "The manual: man dinggou\n"; }
+
+bool is_system_help(const char*) { return false; }
+
 std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;
   const std::string_view from = arrivals[0].bytes.substr(at);

@@ -114,6 +114,10 @@ void exec_program(const std::string& dir, const Process& process) {
   if (process.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
   for (int signal : process.ignored) ::signal(signal, SIG_IGN);
   if (process.output_closed) ::close(STDOUT_FILENO);
+  if (process.output_full) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
+  }
   if (process.error_closed) ::close(STDERR_FILENO);
   std::vector<std::string> environment = environment_of(process);
   std::vector<std::string> arguments = command_of(process);

@@ -91,6 +91,62 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   }
 }
 
+// The help in the user's language, in the terminal's encoding as all output is: Chinese where
+// the locale names Chinese (GBK on a pipe, UTF-8 on a UTF-8 terminal), English elsewhere.
+TEST(StartUp, HelpInTheUsersLanguage) {
+  struct Case {
+    std::vector<std::string> locale;
+    std::string first, last;  // lines, as GBK
+  };
+  const std::string english = "Usage: dinggou\n", english_end = "The manual: man dinggou\n";
+  const std::string chinese = gbk<"用法：dinggou\n">;
+  const std::string chinese_end = gbk<"完整的说明：man dinggou\n">;
+  const Case cases[] = {
+      {{"LC_ALL=C"}, english, english_end},
+      {{"LANG=en_US.UTF-8"}, english, english_end},
+      {{"LANG=zh_CN.GBK"}, chinese, chinese_end},
+      {{"LANG=zh_CN.UTF-8"}, chinese, chinese_end},
+      {{"LANG=zh_TW.UTF-8"}, chinese, chinese_end},
+      {{"LC_MESSAGES=zh_CN.UTF-8", "LANG=C"}, chinese, chinese_end},
+      {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, english, english_end},
+      {{"LANG=zh"}, chinese, chinese_end},
+      {{"LANG=zhx_YY"}, english, english_end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale[0]);
+    WorkDir dir;
+    harness::Process process{.locale = c.locale, .arguments = {"--help"}};
+    const harness::Outcome piped = run_script(dir, "", process, {.error_captured = true});
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_EQ(piped.error, "");
+    EXPECT_TRUE(piped.output.starts_with(c.first)) << piped.output.substr(0, 40);
+    EXPECT_TRUE(piped.output.ends_with(c.last)) << piped.output.substr(piped.output.size() - 40);
+    if (harness::no_terminal_tests() != nullptr || harness::utf8_of("a").empty()) continue;
+    harness::PtyRun on_terminal(dir, process);
+    const bool utf8 =
+        c.locale.back().find("UTF-8") != std::string::npos && c.locale.front() != "LC_ALL=C";
+    EXPECT_SAME_BYTES(on_terminal.finish().output,
+                      harness::on_terminal(utf8 ? harness::utf8_of(piped.output) : piped.output));
+  }
+}
+
+// An answer that cannot be written is a failure, reported by the exit status alone.
+TEST(StartUp, AnAnswerThatCannotBeWritten) {
+  if (harness::windows_program()) GTEST_SKIP() << "no /dev/full for the Windows program";
+  for (const char* option : {"--help", "--version"}) {
+    for (const bool full : {true, false}) {
+      SCOPED_TRACE(std::string(option) + (full ? " to /dev/full" : " to a closed output"));
+      WorkDir dir;
+      harness::Process process{.arguments = {option}};
+      process.output_full = full;
+      process.output_closed = !full;
+      const harness::Outcome run = run_script(dir, "", process, {.error_captured = true});
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.error, "");
+    }
+  }
+}
+
 // Under a low limit on open files, so that a file left open by any visit would show: the last
 // visits, and the order at the end, could no longer open theirs.
 TEST(StartUp, ManyVisitsToTheMenuThenFarewellOnce) {
