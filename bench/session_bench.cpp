@@ -149,12 +149,12 @@ int main(int argc, char** argv) {
     std::printf("%10ld %14ju %10.3f %10.3f %8.2f %12.0f %12ld %14ld%s\n", n,
                 static_cast<std::uintmax_t>(bytes), program.seconds, cat.seconds,
                 program.seconds / cat.seconds, static_cast<double>(n) / program.seconds,
-                kept.peak_kib, program.writes - 10,
+                kept.peak_kib, program.writes,
                 kept.exit_status == 0 && program.exit_status == 0 ? "" : "  (not exit status 0)");
   }
   std::printf(
-      "times: the best of three runs; write calls: for the output, without the ten of\n"
-      "the start-up catalogue write; peak: the program's own, read while it waits\n");
+      "times: the best of three runs; write calls: for the output (start-up finds the\n"
+      "catalogue file as it would write it); peak: the program's own, read while it waits\n");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -219,10 +219,11 @@ int columns() {
   return 80;
 }
 
-std::size_t read(unsigned char* bytes, std::size_t size) {
-  const bool typed_line = converting_input && mode_now == Mode::lines;
-  unsigned char* into = typed_line ? typed : bytes;
-  if (typed_line && size > sizeof typed) size = sizeof typed;
+namespace {
+
+// Reads what is there into `into`, waiting for it where the descriptor was left non-blocking;
+// 0 at the end of input or on an error.
+std::size_t read_from_input(unsigned char* into, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(STDIN_FILENO, into, size);
     if (n < 0 && errno == EINTR) continue;
@@ -230,10 +231,17 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
       input_waiting(-1);
       continue;
     }
-    if (n <= 0) return 0;
-    const auto got = static_cast<std::size_t>(n);
-    return typed_line ? posix::to_gbk(typed, got, bytes) : got;
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
+}
+
+}  // namespace
+
+// A typed line in the terminal's line mode comes converted to GBK, which is never longer.
+std::size_t read(unsigned char* bytes, std::size_t size) {
+  if (!converting_input || mode_now != Mode::lines) return read_from_input(bytes, size);
+  const std::size_t got = read_from_input(typed, size < sizeof typed ? size : sizeof typed);
+  return got > 0 ? posix::to_gbk(typed, got, bytes) : 0;
 }
 
 }  // namespace console::platform
