@@ -250,10 +250,10 @@ class WineWindow : public testing::Test {
     const std::string command =
         "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_->display() + " WINEDEBUG=-all " +
         (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) + wrapper() +
-        "wine wineconsole parent.exe " + name_ + " >/dev/null 2>&1 &";
+        "wine wineconsole " + (alone() ? name_ : "parent.exe " + name_) + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(harness::within_limit([&] {
-      window_ = output_of(xdo("search --name parent.exe"));
+      window_ = output_of(xdo("search --name " + (alone() ? name_ : std::string("parent.exe"))));
       return !window_.empty() && dir_.exists("shangpin.dat");
     })) << "no console window with the program in it";
     window_ = window_.substr(0, window_.find('\n'));
@@ -269,6 +269,9 @@ class WineWindow : public testing::Test {
 
   // A command that wine and the program run under, if any.
   virtual std::string wrapper() const { return ""; }
+  // Whether the program has its console window to itself, as after a double click, without
+  // the parent.
+  virtual bool alone() const { return false; }
 
   std::string xdo(const std::string& arguments) const {
     return "DISPLAY=" + xvfb_->display() + " xdotool " + arguments + " 2>/dev/null";
@@ -279,6 +282,14 @@ class WineWindow : public testing::Test {
   }
   [[nodiscard]] bool program_ends() const {
     return harness::within_limit([&] { return !running(name_.substr(0, 15)); });
+  }
+  // Whether it ends within `ms` milliseconds.
+  [[nodiscard]] bool program_ends_within(int ms) const {
+    for (int waited = 0; waited < ms; waited += 10) {
+      if (!running(name_.substr(0, 15))) return true;
+      ::usleep(10000);
+    }
+    return false;
   }
 
   int lock_ = -1;
@@ -341,6 +352,24 @@ TEST_F(WineWindowSlowSync, CtrlCWhileAnOrderIsRecorded) {
   ASSERT_TRUE(program_ends());
   EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
   EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file(1, 5));
+}
+
+// The program alone in a console window of its own, as a double click starts it: the window
+// would close with the program.
+class WineWindowOfItsOwn : public WineWindow {
+ protected:
+  bool alone() const override { return true; }
+};
+
+// The program asks for a key before its own window closes, so that its last words can be read;
+// under a parent in the same console (cmd, as the other window tests have it), it does not.
+TEST_F(WineWindowOfItsOwn, AKeyBeforeTheWindowCloses) {
+  keys("1 x 1 Return 5 Return a d d r Return x N Y");  // after browsing: the order ends the run
+  ASSERT_TRUE(harness::within_limit(
+      [&] { return dir_.read("dinggou.dat") == expected::order_file(1, 5); }));
+  EXPECT_FALSE(program_ends_within(2000)) << "the window closed without a key";
+  keys("x");
+  EXPECT_TRUE(program_ends());
 }
 
 }  // namespace
