@@ -254,22 +254,41 @@ TEST_F(Terminal, SignalAtALineReadEndsTheProgram) {
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
-// A GBK terminal inside a UTF-8 one (luit, a GBK window of screen) inherits the outer one's
-// UTF-8 erase flag. The line editor takes back whole GBK characters whatever the flag says (its
-// erase is tested in-process); the flag is the user's, and stays as it was found.
-TEST_F(Terminal, AnInheritedUtf8EraseFlagIsLeftAsFound) {
-  WorkDir dir;
-  PtyRun run(dir, {}, {.utf8_erase = true});
-  ASSERT_TRUE(run.initial_settings().c_iflag & IUTF8);
-  ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
-  run.send(gbk<"钢笔笔\x7f\n">);
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
-  run.send("\x1b");
-  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
-  run.send("0");
-  EXPECT_EQ(run.finish().exit_code, 0);
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+// The terminal's own settings as the program finds them: an UTF-8 erase flag a GBK terminal
+// inherits from the UTF-8 one around it (luit, a GBK window of screen), which the line editor
+// does not need (it takes back whole GBK characters, as its in-process tests show); the echo
+// turned off (stty -echo), which it keeps: typed lines are edited and taken, never shown. The
+// settings are the user's, and stay as they were found.
+TEST_F(Terminal, TheTerminalsSettingsAsFound) {
+  struct Case {
+    const char* what;
+    harness::Pty pty;
+    bool echoed;
+  };
+  const Case cases[] = {{"an inherited UTF-8 erase flag", {.utf8_erase = true}, true},
+                        {"the echo off", {.echo = false}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    PtyRun run(dir, {}, c.pty);
+    ASSERT_EQ((run.initial_settings().c_iflag & IUTF8) != 0, c.pty.utf8_erase);  // the premises
+    ASSERT_EQ((run.initial_settings().c_lflag & ECHO) != 0, c.echoed);
+    ASSERT_TRUE(at_menu(run));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+    run.send(gbk<"钢笔笔\x7f\n">);
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
+    run.send("\x1b");
+    ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
+    run.send("0");
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+    if (c.echoed) continue;
+    EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt +
+                                              expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                              expected::name_count(1) + expected::proceed + "\n" +
+                                              expected::menu + expected::farewell));
+  }
 }
 
 // Ctrl-D in a line with text takes the character at the cursor, as readline's users know it;
@@ -281,26 +300,6 @@ TEST_F(Terminal, CtrlDInALineDeletes) {
   ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
   run.send(gbk<"钢笔\x01\x04z\n">);
   EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"z笔">) + expected::name_count(0))));
-}
-
-// With the terminal's echo off when the program starts (stty -echo), typed lines are edited
-// and taken, and never shown; the echo stays off after the program.
-TEST_F(Terminal, EchoOffAsFound) {
-  WorkDir dir;
-  PtyRun run(dir, {}, {.echo = false});
-  ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
-  run.send(gbk<"钢笔笔\x7f\n">);
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔">) + expected::rows[0])));
-  run.send("\x1b");
-  ASSERT_TRUE(run.wait_for(on_terminal("\n" + expected::menu)));
-  run.send("0");
-  const harness::Outcome end = run.finish();
-  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt +
-                                            expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                                            expected::name_count(1) + expected::proceed + "\n" +
-                                            expected::menu + expected::farewell));
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
 // On a GB18030 terminal a four-byte character takes the columns the terminal gives it: ä
