@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,7 +75,13 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
       {{"-h", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
       {{"--version", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
   };
-  for (const Case& c : cases) {
+  // As Windows programs are asked for help; elsewhere a word like any other.
+  const Case slash = harness::windows_program()
+                         ? Case{{"/?"}, "Usage: dinggou\n", "", 0}
+                         : Case{{"/?"}, "", "dinggou: unknown argument '/?' (try --help)\n", 2};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(slash);
+  for (const Case& c : all) {
     WorkDir dir;
     harness::Process process;
     process.arguments = c.arguments;
@@ -98,9 +105,14 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     std::vector<std::string> locale;
     std::string first, last;  // lines, as GBK
   };
-  const std::string english = "Usage: dinggou\n", english_end = "The manual: man dinggou\n";
+  // The manual is where the system keeps manuals; beside the Windows program, as text.
+  const bool windows = harness::windows_program();
+  const std::string english = "Usage: dinggou\n";
+  const std::string english_end =
+      windows ? "The manual: manual.txt, beside dinggou.exe\n" : "The manual: man dinggou\n";
   const std::string chinese = gbk<"用法：dinggou\n">;
-  const std::string chinese_end = gbk<"完整的说明：man dinggou\n">;
+  const std::string chinese_end = windows ? gbk<"完整的说明：dinggou.exe 所在文件夹中的 手册.txt\n">
+                                          : gbk<"完整的说明：man dinggou\n">;
   const Case cases[] = {
       {{"LC_ALL=C"}, english, english_end},
       {{"LANG=en_US.UTF-8"}, english, english_end},
