@@ -37,7 +37,6 @@ void show_question_again() {
 // Where the terminal stays in key mode for the run, a key read waits here, so that it sees a
 // stop and a continue.
 void wait_for_key() {
-  flush(state.output);
   while (!key_waiting(state.keys) && !platform::input_waiting(-1)) {
     (void)platform::take_resized();  // the terminal moves its rows itself
     if (platform::take_continued()) show_question_again();

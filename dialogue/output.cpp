@@ -22,14 +22,22 @@ void new_row(Output& out) {
   out.row.size = 0;
 }
 
+// Only the last two rows matter: the bytes are looked at from their end.
 void remember_rows(Output& out, const char* bytes, std::size_t size) {
-  for (const char* end; (end = static_cast<const char*>(std::memchr(bytes, '\n', size)));) {
-    keep_end(out.row, bytes, static_cast<std::size_t>(end - bytes));
-    new_row(out);
-    size -= static_cast<std::size_t>(end - bytes) + 1;
-    bytes = end + 1;
+  const char* end = bytes + size;
+  const char* row = end;  // the last row begins after the last line break
+  while (row > bytes && row[-1] != '\n') --row;
+  if (row == bytes) return keep_end(out.row, bytes, size);
+  const char* previous = row - 1;
+  while (previous > bytes && previous[-1] != '\n') --previous;
+  if (previous == bytes) {
+    new_row(out);  // the row so far goes on to the line break
+  } else {
+    out.previous.size = 0;
   }
-  keep_end(out.row, bytes, size);
+  keep_end(out.previous, previous, static_cast<std::size_t>(row - 1 - previous));
+  out.row.size = 0;
+  keep_end(out.row, row, static_cast<std::size_t>(end - row));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "goods/files.h"
 
 #include <cstring>
+#include <span>
 
 #include "goods/file_system.h"
 
@@ -11,14 +12,14 @@ namespace {
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
 
-// Whether the regular file at `name` holds exactly `bytes`.
-bool holds(const char* name, const unsigned char* bytes, std::size_t size) {
+// Whether the regular file at `name` holds exactly `bytes` (a catalogue's at the most).
+bool holds(const char* name, std::span<const unsigned char> bytes) {
   const int fd = fs::open_regular(name);
   if (fd < 0) return false;
   unsigned char held[goods_count * product_size + 1];
   const std::size_t got = fs::read_up_to(fd, held, sizeof held);
   (void)fs::close(fd);
-  return got == size && std::memcmp(held, bytes, size) == 0;
+  return got == bytes.size() && std::memcmp(held, bytes.data(), got) == 0;
 }
 
 // Writes `name` by way of `new_name`, as the header describes; `write_bytes` writes the new file
@@ -28,12 +29,12 @@ bool holds(const char* name, const unsigned char* bytes, std::size_t size) {
 // a new file.
 template <typename WriteBytes>
 Written replace_file(const char* name, const char* new_name, Durably durably,
-                     WriteBytes write_bytes, bool& synced, const unsigned char* kept = nullptr,
-                     std::size_t kept_size = 0) {
+                     WriteBytes write_bytes, bool& synced,
+                     std::span<const unsigned char> kept = {}) {
   synced = true;
   const int fd = fs::create_new(new_name, name);
   if (fd < 0) return Written::not_made;
-  if (kept != nullptr && holds(name, kept, kept_size)) {
+  if (!kept.empty() && holds(name, kept)) {
     (void)fs::close(fd);
     fs::remove(new_name);
     return Written::whole;
@@ -79,7 +80,9 @@ CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably du
         }
         return result.short_records == 0;
       },
-      result.synced, keep_same ? bytes[0] : nullptr, keep_same ? sizeof bytes : 0);
+      result.synced,
+      keep_same ? std::span<const unsigned char>(bytes[0], sizeof bytes)
+                : std::span<const unsigned char>());
   catalogue_current = result.written == Written::whole;
   return result;
 }

@@ -195,6 +195,41 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
   }
 }
 
+// After a stop and a continue at a key read, where the terminal stays in key mode: the question
+// shown again, the row the key read waits on or, for a question printed as a line, the row
+// before it, however the rows came out.
+TEST(ConsoleInput, AQuestionShownAgainAfterAContinue) {
+  struct Case {
+    std::vector<std::string> printed;  // each written out before the next
+    std::string again;
+  };
+  const Case cases[] = {
+      {{"menu\n\nQ?"}, "\rQ?\x1b[K"},
+      {{"menu\n Q?(Y/N)\n"}, "\r Q?(Y/N)\n"},
+      {{"Q", "?\n"}, "\rQ?\n"},
+      {{"a\nb\nQ", "?"}, "\rQ?\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    // A key for each part; the continue comes while the last is waited for.
+    std::vector<Arrival> arrivals = {{""}};
+    for (std::size_t i = 0; i < c.printed.size(); ++i) {
+      arrivals.push_back({"x", 10, 0, i + 1 == c.printed.size()});
+    }
+    console::platform::set_input(arrivals.data(), arrivals.size(),
+                                 console::platform::Streams{true, true, false}, true);
+    console::start();
+    std::string all;
+    for (const std::string& text : c.printed) {
+      console::print(text);
+      EXPECT_EQ(console::read_key(), 'x');
+      all += text;
+    }
+    console::finish();
+    EXPECT_EQ(std::string(console::platform::output()), all + c.again)
+        << testing::PrintToString(all);
+  }
+}
+
 // A lone ESC is told by waiting for the rest of a sequence about 50 ms: long enough for a
 // sequence split by a slow line (the 30 ms case above), short enough not to be felt.
 TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
