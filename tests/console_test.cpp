@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/typed.h"
+#include "goods/gbk.h"
 #include "tests/bytes.h"
 #include "tests/platform_buffer.h"
 #include "tests/screen_model.h"
@@ -109,6 +110,8 @@ std::vector<std::string> run(const Case& c, bool editing = false) {
 }
 
 const std::string zeros(4094, '0');
+const std::string pen = goods::gbk<"钢笔">;
+const std::string name_prompt = goods::gbk<" 请输入你要查找的名称 :">;
 
 std::string repeated(const std::string& key, int times) {
   std::string keys;
@@ -121,11 +124,7 @@ const std::string long_word(4091, 'x');
 
 TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
   const Case cases[] = {
-      {"CR, VT and FF are blanks",
-       {{"\r\v\f5\r\n\xB8\xD6\xB1\xCA\r\n"}},
-       false,
-       "nw",
-       {"5", "\xB8\xD6\xB1\xCA"}},
+      {"CR, VT and FF are blanks", {{"\r\v\f5\r\n\xB8\xD6\xB1\xCA\r\n"}}, false, "nw", {"5", pen}},
       {"a 4095-byte number that arrives before its line break",
        {{zeros + "7"}, {"\n", 5}},
        false,
@@ -143,11 +142,7 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
        false,
        "nknn",
        {"1", "K", "2", "3"}},
-      {"a burst typed at a key read",
-       {{"2\xB8\xD6\xB1\xCA\n"}},
-       true,
-       "kw",
-       {"2", "\xB8\xD6\xB1\xCA"}},
+      {"a burst typed at a key read", {{"2\xB8\xD6\xB1\xCA\n"}}, true, "kw", {"2", pen}},
       {"ESC [ alone does not wait for the next key",
        {{"\x1b["}, {"1", 100}},
        true,
@@ -242,7 +237,6 @@ TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
 // The line editor: what a finished line gives is what the terminal's line mode would have
 // given for the same keys, minus the editing.
 TEST(LineEditor, EditingKeys) {
-  const std::string pen = "\xB8\xD6\xB1\xCA";  // 钢笔
   const Case cases[] = {
       {"typed", {{"abc\n"}}, true, "w", {"abc"}},
       {"the erase key takes a GBK character", {{pen + "\xB1\xCA\x7f\n"}}, true, "w", {pen}},
@@ -352,7 +346,6 @@ TEST(LineEditor, WhatTheScreenShows) {
     std::string typed, then;  // `then` arrives once what is typed has been shown
     std::string output;
   };
-  const std::string pen = "\xB8\xD6\xB1\xCA";
   const Shown cases[] = {
       {"typed ahead, shown after the prompt", "ab\n", "", "P:ab\n"},
       {"a GBK character erased: two columns", pen + "\x7f", "\n", "P:" + pen + "\b\b  \b\b\n"},
@@ -388,11 +381,8 @@ TEST(LineEditor, TheRowAndTheCursor) {
   const std::string left = "\x1b[D", home = "\x01";
   const std::string erase_15(15, '\x7f');
   const std::string full_row = "0123456789ABCDEFGHIJ";  // 20 columns
-  const std::string name_prompt =
-      "\x20\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xE3\xD2\xAA\xB2\xE9\xD5\xD2"
-      "\xB5\xC4\xC3\xFB\xB3\xC6 :";  // " 请输入你要查找的名称 :"
-  const std::string pen = "\xB8\xD6\xB1\xCA", steel = "\xB8\xD6";  // 钢笔, 钢
-  const std::string a_umlaut = "\x81\x30\x8A\x31";                 // ä, one column
+  const std::string steel = goods::gbk<"钢">;
+  const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
   const Shown cases[] = {
       {"a line that fills its room",
        "P:",
@@ -519,10 +509,6 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     Arrival signal;
     std::string redrawn;
   };
-  const std::string pen = "\xB8\xD6\xB1\xCA";
-  const std::string name_prompt =
-      "\x20\xC7\xEB\xCA\xE4\xC8\xEB\xC4\xE3\xD2\xAA\xB2\xE9\xD5\xD2"
-      "\xB5\xC4\xC3\xFB\xB3\xC6 :";
   const Again cases[] = {
       {"continued", {"", 10, 0, true}, "\r" + name_prompt + pen + "\x1b[J"},
       {"narrower: the prompt's last row at 20 columns",
