@@ -11,8 +11,13 @@
 namespace console::platform {
 namespace {
 
-// Set while nothing is held.
+// Set while nothing is held; made on first use.
 HANDLE free_to_act = nullptr;
+
+HANDLE free_to_act_event() {
+  if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  return free_to_act;
+}
 
 BOOL WINAPI on_console_event(DWORD) {
   if (free_to_act != nullptr) WaitForSingleObject(free_to_act, INFINITE);
@@ -23,14 +28,11 @@ BOOL WINAPI on_console_event(DWORD) {
 }  // namespace
 
 void windows::handle_console_events() {
-  if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  (void)free_to_act_event();  // before the handler can run
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-void hold_signals() {
-  if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-  ResetEvent(free_to_act);
-}
+void hold_signals() { ResetEvent(free_to_act_event()); }
 
 void let_signals_go() {
   if (free_to_act != nullptr) SetEvent(free_to_act);
