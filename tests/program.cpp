@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +120,7 @@ void exec_program(const std::string& dir, const Process& process) {
     if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
   }
   if (process.error_closed) ::close(STDERR_FILENO);
+  if (windows_program() && ::personality(ADDR_NO_RANDOMIZE) == -1) ::_exit(126);
   std::vector<std::string> environment = environment_of(process);
   std::vector<std::string> arguments = command_of(process);
   std::vector<char*> envp, argv;
