@@ -63,21 +63,19 @@ void print_shown(Output& out, Text& shown) {
   shown.size = 0;
 }
 
-// Whether the screen may no longer show what the editor drew: the program was stopped and
-// continued (the shell may have written on it), or the terminal's width has changed (it may
-// have moved the rows).
-bool screen_changed(const Editing& editing, int columns) {
-  const bool continued = platform::take_continued();
-  const bool resized = platform::take_resized();
-  return continued || resized || columns != editing.editor.columns;
-}
-
-// Before the editor waits: the screen shows the line as it is, at the terminal's width now.
+// Before the editor waits: the screen shows the line as it is, at the terminal's width now. The
+// screen may no longer show what the editor drew when the program was stopped and continued
+// (the shell may have written on it), or the terminal's width has changed (it may have moved
+// the rows).
 void show_and_wait(Editing& editing, Output& out, Text& shown) {
   do {
     const int columns = platform::columns();
-    if (screen_changed(editing, columns)) {
-      show_again(editing.editor, columns, shown);
+    const bool continued = platform::take_continued();
+    const bool resized = platform::take_resized();
+    if (continued) {
+      show_again(editing.editor, columns, Again::continued, shown);
+    } else if (resized || columns != editing.editor.columns) {
+      show_again(editing.editor, columns, Again::resized, shown);
     } else {
       show_pending(editing.editor, shown);
     }

@@ -260,14 +260,15 @@ void show_pending(LineEditor& e, Text& shown) {
   if (!e.shown_as_is) refresh(e, shown, false);
 }
 
-void show_again(LineEditor& e, int columns, Text& shown) {
+void show_again(LineEditor& e, int columns, Again why, Text& shown) {
   e.columns = columns > 0 ? columns : 80;
+  if (why == Again::continued) e.own_row = false;
   if (!e.own_row) {
     lay_out_prompt(e);
     if (e.echo && e.columns - e.prompt_columns - 1 < 2) {
-      append(shown, "\r");
+      // Cleared first: a prompt that fills its row leaves the cursor on its last character.
+      append(shown, "\r\x1b[K");
       append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
-      append(shown, "\x1b[K");
       take_own_row_if_needed(e, shown);
     }
   }

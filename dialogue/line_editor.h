@@ -82,8 +82,11 @@ void edit(LineEditor& editor, Edit what, Text& shown, const unsigned char* chara
           std::size_t size = 0);
 void show_pending(LineEditor& editor, Text& shown);
 // Shows the prompt's row and the line again at the terminal's width now, whatever the screen
-// held there and below it (after a stop, or when the width has changed).
-void show_again(LineEditor& editor, int columns, Text& shown);
+// held there and below it: after a continue, on the row the cursor stands on (the shell has
+// written above it), the prompt's last row and the line afresh; after a new width, where they
+// were.
+enum class Again { continued, resized };
+void show_again(LineEditor& editor, int columns, Again why, Text& shown);
 // Ends the line: the screen shows it up to the cursor's row end, whole if it fits, then a line
 // break. The line is kept as the newest of its kind.
 void edit_finish(LineEditor& editor, Text& shown);

@@ -502,22 +502,31 @@ TEST(LineEditor, TheRowAndTheCursor) {
 }
 
 // A stop and a continue, or a new width, while a line is edited: the prompt's row and the line
-// drawn again at the width now, and whatever the terminal's own reflow left below cleared.
+// drawn again at the width now, and whatever the terminal's own reflow left below cleared. At 23
+// columns the name prompt fills its row, and the line has a row of its own below it: after a
+// continue the prompt is drawn again above it; a row is cleared before its prompt is drawn, as
+// a prompt that fills its row leaves the cursor on its last character.
 TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
   struct Again {
     const char* what;
+    int columns;  // at the start
     Arrival signal;
-    std::string redrawn;
+    std::string drawn, redrawn;
   };
+  const std::string own_row = "\r\x1b[K" + name_prompt + "\n\r" + pen + "\x1b[J";
   const Again cases[] = {
-      {"continued", {"", 10, 0, true}, "\r" + name_prompt + pen + "\x1b[J"},
+      {"continued", 100, {"", 10, 0, true}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
       {"narrower: the prompt's last row at 20 columns",
+       100,
        {"", 10, 20},
+       name_prompt + pen,
        "\r\xB3\xC6 :" + pen + "\x1b[J"},
-      {"wider again", {"", 10, 120}, "\r" + name_prompt + pen + "\x1b[J"},
+      {"wider again", 100, {"", 10, 120}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
+      {"narrower: the prompt fills its row", 100, {"", 10, 23}, name_prompt + pen, own_row},
+      {"continued on a row of its own", 23, {"", 10, 0, true}, name_prompt + "\n" + pen, own_row},
   };
   for (const Again& c : cases) {
-    console::platform::set_columns(100);
+    console::platform::set_columns(c.columns);
     const Arrival arrivals[] = {{pen}, c.signal, {"\n", 10}};
     console::platform::set_input(arrivals, 3, console::platform::Streams{true, true, false}, true);
     console::start();
@@ -525,7 +534,7 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     char word[64];
     (void)console::read_word(word, console::Kind::goods_name);
     console::finish();
-    EXPECT_SAME_BYTES(console::platform::output(), name_prompt + pen + c.redrawn + "\n") << c.what;
+    EXPECT_SAME_BYTES(console::platform::output(), c.drawn + c.redrawn + "\n") << c.what;
   }
   console::platform::set_columns(80);
 }

@@ -211,7 +211,8 @@ TEST_F(Screen, ResizedWhileEditing) {
 }
 
 // Under a shell: Ctrl-Z, a narrower window while stopped, fg. The line is shown again at the
-// new width; a key read shows its question again.
+// new width, below the prompt where the prompt leaves it no room; a key read shows its question
+// again.
 TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   WorkDir dir;
   Tmux tmux("env PS1='$ ' bash --norc --noprofile");
@@ -232,6 +233,16 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   tmux.text("fg");
   tmux.keys("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<"称 :">) + "abc"}, 7)) << tmux.visible();
+  // At 23 columns the prompt fills its row, and the line goes to the row below it, where a
+  // continue finds it.
+  const std::vector<std::string> own_row = {utf8_of(gbk<" 请输入你要查找的名称 :">), "abc"};
+  tmux.resize(23);
+  EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  tmux.text("fg");
+  tmux.keys("Enter");
+  EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
   tmux.keys("Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
 }
