@@ -16,7 +16,13 @@ namespace harness {
 const std::string& program() {
   static const std::string path = [] {
     const char* set = std::getenv("DINGGOU_TEST_PROGRAM");
-    return std::string(set != nullptr && *set != '\0' ? set : DINGGOU_PROGRAM);
+    std::string chosen(set != nullptr && *set != '\0' ? set : DINGGOU_PROGRAM);
+    // Wine's loader now and then finds the page it shares with its server already taken by a
+    // mapping that randomization put there, and starts nothing (status 1, "failed to map the
+    // shared user data"). Without randomization every start is laid out the same. Every child
+    // inherits this; where the system refuses it, wine runs as before.
+    if (chosen.ends_with(".exe")) (void)::personality(ADDR_NO_RANDOMIZE);
+    return chosen;
   }();
   return path;
 }
@@ -120,7 +126,6 @@ void exec_program(const std::string& dir, const Process& process) {
     if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(126);
   }
   if (process.error_closed) ::close(STDERR_FILENO);
-  if (windows_program() && ::personality(ADDR_NO_RANDOMIZE) == -1) ::_exit(126);
   std::vector<std::string> environment = environment_of(process);
   std::vector<std::string> arguments = command_of(process);
   std::vector<char*> envp, argv;

@@ -7,16 +7,12 @@
 
 namespace harness {
 
-// The program the tests run: DINGGOU_TEST_PROGRAM if it is set, else the one just built.
+// The program the tests run: DINGGOU_TEST_PROGRAM if it is set, else the one just built. For the
+// Windows program, the processes the tests start from then on (wine among them) lay out their
+// memory without address-space randomization, where the system allows that.
 const std::string& program();
 // True when that is the Windows program, which the tests run under wine.
 bool windows_program();
-
-// Wine's loader now and then finds the page it shares with its server already taken by a
-// mapping that address-space randomization put there, and starts nothing (status 1, "failed to
-// map the shared user data"). The tests start wine without that randomization: a shell command
-// that starts wine begins with this, and exec_program does the same for the program.
-inline constexpr const char* without_randomization = "setarch -R ";
 
 // How the program's process is started.
 struct Process {

@@ -51,8 +51,7 @@ class WineConsole : public testing::Test {
     const char* prefix = std::getenv("WINEPREFIX");
     return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 WINEDEBUG=-all " +
            (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
-           harness::without_randomization + "wine cmd /c " +
-           quoted("chcp & " + windows_path(harness::program()) + " & chcp");
+           "wine cmd /c " + quoted("chcp & " + windows_path(harness::program()) + " & chcp");
   }
 };
 
@@ -108,8 +107,7 @@ class WineClaim : public testing::Test {
 
 // The exit status of the program started in `folder`, another of the folder's names.
 int status_in(const std::string& folder) {
-  const std::string command = std::string("cd / && ") + harness::without_randomization +
-                              "wine cmd /c " +
+  const std::string command = "cd / && wine cmd /c " +
                               quoted("cd /d " + folder + " & " + windows_path(harness::program())) +
                               " </dev/null >/dev/null 2>&1";
   const int status = std::system(command.c_str());
@@ -127,8 +125,8 @@ TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
   // The short name, as wine's cmd lists it: "DING~ABC" for "dinggou-test-...".
   const std::filesystem::path path(dir.path());
   const std::string listing =
-      output_of(std::string("cd / && ") + harness::without_randomization + "wine cmd /c " +
-                quoted("dir /x " + windows_path(path.parent_path())) + " 2>/dev/null");
+      output_of("cd / && wine cmd /c " + quoted("dir /x " + windows_path(path.parent_path())) +
+                " 2>/dev/null");
   std::string short_name;
   for (std::size_t at = listing.find(path.filename().string()); at != std::string::npos;) {
     const std::size_t end = listing.find_last_not_of(' ', at - 1);
@@ -251,9 +249,8 @@ class WineWindow : public testing::Test {
     const char* prefix = std::getenv("WINEPREFIX");
     const std::string command =
         "cd " + quoted(dir_.path()) + " && env DISPLAY=" + xvfb_->display() + " WINEDEBUG=-all " +
-        (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) +
-        harness::without_randomization + wrapper() + "wine wineconsole " +
-        (alone() ? name_ : "parent.exe " + name_) + " >/dev/null 2>&1 &";
+        (prefix != nullptr ? "WINEPREFIX=" + quoted(prefix) + " " : std::string()) + wrapper() +
+        "wine wineconsole " + (alone() ? name_ : "parent.exe " + name_) + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(harness::within_limit([&] {
       window_ = output_of(xdo("search --name " + (alone() ? name_ : std::string("parent.exe"))));
