@@ -98,6 +98,11 @@ bool is_system_help(const char* argument) { return platform::is_system_help(argu
 
 void write_stderr(std::string_view text) { platform::write_stderr(text.data(), text.size()); }
 
+void write_message(std::string_view gbk) {
+  flush(state.output);
+  platform::write_message(gbk.data(), gbk.size());
+}
+
 int read_key() {
   hold_rest_of_line(state.pending, lines(state.asked));
   if (!state.streams.input_terminal) {
@@ -129,5 +134,7 @@ void let_signals_go() {
   flush(state.output);  // what the step printed is part of it
   platform::let_signals_go();
 }
+
+void when_ending(void (*last_step)()) { platform::when_ending(last_step); }
 
 }  // namespace console

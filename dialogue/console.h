@@ -50,6 +50,9 @@ void print_text(const char (&variable)[N]) {
 [[nodiscard]] bool write_answer(std::string_view gbk);
 void write_stderr(std::string_view text);
 bool user_reads_chinese();
+// A message of the program's own in GBK on standard error, in the user's encoding, after what
+// the dialogue printed before it.
+void write_message(std::string_view gbk);
 std::string_view where_the_manual_is(bool chinese);
 bool is_system_help(const char* argument);
 
@@ -69,5 +72,8 @@ template <std::size_t N>
 // program waits until the signals are let go, and what the step printed has been written out.
 void hold_signals();
 void let_signals_go();
+// What a signal (a console event) that ends the program does last: only what is safe in a
+// signal handler.
+void when_ending(void (*last_step)());
 
 }  // namespace console

@@ -116,6 +116,18 @@ bool posix::convert_output() {
   return to_terminal != none;
 }
 
+std::size_t posix::to_utf8(const char* bytes, std::size_t size, char* utf8, std::size_t room) {
+  if (to_terminal == none) to_terminal = open_conversion("UTF-8", "GBK");
+  if (to_terminal == none || size > (room - 1) / 3 * 2) return 0;
+  char* out = utf8;
+  const std::size_t taken = convert(to_terminal, bytes, size, out, [](auto, auto, char*& to) {
+    *to++ = '?';
+    return std::size_t{1};
+  });
+  if (taken < size) *out++ = '?';  // a lead byte without its trail
+  return static_cast<std::size_t>(out - utf8);
+}
+
 bool posix::convert_input() {
   if (from_terminal == none) from_terminal = open_conversion("GBK", "UTF-8");
   return from_terminal != none;

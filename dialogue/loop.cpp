@@ -1,6 +1,7 @@
 // A run: start-up, then the loop that moves from screen to screen, then the end.
 
 #include "dialogue/console.h"
+#include "dialogue/messages.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
 #include "goods/state.h"
@@ -20,22 +21,14 @@ Screen end_of_input(Flow&) {
 }
 
 bool start_up() {
-  switch (goods::claim_folder()) {
-    case goods::Claim::held:
-      console::write_stderr(
-          "dinggou: another dinggou is running in this folder; it keeps its files here alone\n");
-      return false;
-    case goods::Claim::none:
-      console::write_stderr(
-          "dinggou: no lock can be had in this folder; another dinggou here would not be "
-          "stopped\n");
-      break;
-    case goods::Claim::ours: break;
-  }
+  const goods::Claim claim = goods::claim_folder();
+  say_claim(claim);
+  if (claim != goods::Claim::ours && claim != goods::Claim::none) return false;
   goods::begin_run();
   // Every start writes the same built-in catalogue: replaced whole, without the syncs.
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);
   if (written.written == goods::Written::not_made) {
+    say_what_stands_in_the_way();
     console::print_line("cannot open file");
     return false;
   }
@@ -52,6 +45,7 @@ void run() {
 }
 
 int run_program() {
+  console::when_ending(goods::release_folder_in_handler);
   console::start();
   const bool started = start_up();
   if (started) run();

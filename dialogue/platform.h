@@ -55,6 +55,9 @@ inline constexpr std::size_t write_size = 8192;
 void write(const char* bytes, std::size_t size);
 // Writes a message to standard error as it stands. Like write(), it works before start().
 void write_stderr(const char* bytes, std::size_t size);
+// Writes a message of the program's own, in GBK, to standard error in the user's encoding: UTF-8
+// where the locale is UTF-8; in the Windows console, its own characters.
+void write_message(const char* bytes, std::size_t size);
 
 // ---- the command line's answers, before start()
 
@@ -99,5 +102,9 @@ int columns();
 // let go. For a step that must not be cut in half.
 void hold_signals();
 void let_signals_go();
+
+// What every signal (on Windows, every console event) that ends the program does last, once
+// the terminal is the user's again: only what is safe in a signal handler.
+void when_ending(void (*last_step)());
 
 }  // namespace console::platform

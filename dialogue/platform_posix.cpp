@@ -184,6 +184,13 @@ void write_stderr(const char* bytes, std::size_t size) {
   (void)posix::write_all(STDERR_FILENO, bytes, size);
 }
 
+void write_message(const char* bytes, std::size_t size) {
+  char utf8[1024];
+  const std::size_t n = posix::locale_is_utf8() ? posix::to_utf8(bytes, size, utf8, sizeof utf8) : 0;
+  (void)(n > 0 ? posix::write_all(STDERR_FILENO, utf8, n)
+               : posix::write_all(STDERR_FILENO, bytes, size));
+}
+
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
 
 bool write_answer(const char* bytes, std::size_t size) {

@@ -38,7 +38,6 @@ volatile LONG pages_set = 0;
 void take_code_pages() {
   users_input_page = GetConsoleCP();
   users_output_page = GetConsoleOutputCP();
-  windows::handle_console_events();
   InterlockedExchange(&pages_set, 1);
   SetConsoleCP(gbk_page);
   SetConsoleOutputCP(gbk_page);
@@ -187,6 +186,8 @@ Streams start() {
   held_size = 0;
   key_len = key_pos = 0;
   key_mode = false;
+  // A program whose streams are pipes or files still belongs to its console and gets its events.
+  windows::handle_console_events();
   if (console_input || console_output) take_code_pages();
   return Streams{console_input, console_output, false};
 }
@@ -240,9 +241,11 @@ bool user_reads_chinese() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
 }
 
-// To the console in its own characters, whatever its code page: UTF-16 from GBK.
-bool write_answer(const char* bytes, std::size_t size) {
-  const HANDLE to = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// To the console in its own characters, whatever its code page: UTF-16 from GBK; elsewhere the
+// bytes as they are.
+bool write_text(const char* bytes, std::size_t size, HANDLE to) {
   if (!is_console(to)) return write_all(bytes, size, to);
   while (size > 0) {
     const int part = size < 4096 ? static_cast<int>(size) : 4096;
@@ -259,6 +262,16 @@ bool write_answer(const char* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(whole);
   }
   return true;
+}
+
+}  // namespace
+
+bool write_answer(const char* bytes, std::size_t size) {
+  return write_text(bytes, size, GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void write_message(const char* bytes, std::size_t size) {
+  (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 std::string_view where_the_manual_is(bool chinese) {

@@ -36,6 +36,9 @@ bool convert_input();
 // write finishes is given out by finish_output(). False if not all could be written.
 bool write_converted(const char* bytes, std::size_t size);
 bool finish_output();
+// A whole GBK text as UTF-8 in `utf8`, whose size is `room`; its length, 0 where it has no room
+// or the C library no conversion.
+std::size_t to_utf8(const char* bytes, std::size_t size, char* utf8, std::size_t room);
 // Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', a
 // byte that is not UTF-8 stays as it is.
 std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);

@@ -1,6 +1,7 @@
 // Recording an order line, the continue question, the order list and its confirmation.
 
 #include "dialogue/console.h"
+#include "dialogue/messages.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"
@@ -30,7 +31,10 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
 
 void rewrite_catalogue() {
   const goods::CatalogueWrite written = goods::write_catalogue(pro);
-  if (written.written == goods::Written::not_made) console::print_line(cannot_open);
+  if (written.written == goods::Written::not_made) {
+    console::print_line(cannot_open);
+    say_what_stands_in_the_way();
+  }
   for (int i = 0; i < written.short_records; ++i) console::print(not_written);
   if (!written.synced) console::print(not_written);
 }
@@ -48,7 +52,10 @@ Screen xieruwenjian(Flow& flow) {
   complete_line(line, pro[dgs]);
   console::hold_signals();  // never an order line recorded and its count not booked
   switch (goods::write_order_line(line)) {
-    case goods::Written::not_made: console::print_line(cannot_open); break;
+    case goods::Written::not_made:
+      console::print_line(cannot_open);
+      say_what_stands_in_the_way();
+      break;
     case goods::Written::not_whole: console::print(not_written); break;
     case goods::Written::whole:
       console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);

@@ -27,6 +27,7 @@ constexpr Ending ending[] = {
     {SIGFPE, false},   {SIGILL, false},
 };
 
+void (*volatile ending_step)() = nullptr;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 sigset_t before_holding;
@@ -49,6 +50,7 @@ void install_unless_ignored(int signal, void (*handler)(int)) {
 extern "C" void on_ending_signal(int signal) {
   const int saved_errno = errno;
   posix::give_terminal_back();
+  if (ending_step != nullptr) ending_step();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   errno = saved_errno;
@@ -115,5 +117,7 @@ void hold_signals() {
 }
 
 void let_signals_go() { sigprocmask(SIG_SETMASK, &before_holding, nullptr); }
+
+void when_ending(void (*last_step)()) { ending_step = last_step; }
 
 }  // namespace console::platform

@@ -13,6 +13,7 @@ namespace {
 
 // Set while nothing is held; made on first use.
 HANDLE free_to_act = nullptr;
+void (*volatile ending_step)() = nullptr;
 
 HANDLE free_to_act_event() {
   if (free_to_act == nullptr) free_to_act = CreateEventA(nullptr, TRUE, TRUE, nullptr);
@@ -22,6 +23,7 @@ HANDLE free_to_act_event() {
 BOOL WINAPI on_console_event(DWORD) {
   if (free_to_act != nullptr) WaitForSingleObject(free_to_act, INFINITE);
   windows::give_back_code_pages();
+  if (ending_step != nullptr) ending_step();
   return FALSE;
 }
 
@@ -33,6 +35,8 @@ void windows::handle_console_events() {
 }
 
 void hold_signals() { ResetEvent(free_to_act_event()); }
+
+void when_ending(void (*last_step)()) { ending_step = last_step; }
 
 void let_signals_go() {
   if (free_to_act != nullptr) SetEvent(free_to_act);

@@ -9,9 +9,10 @@
 namespace goods::file_system {
 
 // Makes `name` a new, empty file for writing, exclusively: never through a link, never an
-// existing file, a FIFO or a device. It takes the permission bits of the regular file at `like`
-// (the file it is to replace), if there is one; else what a new file gets (0666 less the
-// umask). -1 if it cannot be made.
+// existing file, a FIFO or a device. It is made with the permission bits of the regular file at
+// `like` (the file it is to replace) where that is the program's own user's, else with what a
+// new file gets (0666 less the umask): in the call that makes it, so that no one may open it
+// who may not read the file it replaces. -1 if it cannot be made.
 [[nodiscard]] int create_new(const char* name, const char* like);
 [[nodiscard]] bool write_all(int fd, const unsigned char* bytes, std::size_t size);
 // Until the bytes written are on the disk.
@@ -29,15 +30,33 @@ void remove(const char* name);
 // Opens `name` for reading if it is a regular file, without following a link and without
 // waiting; -1 otherwise.
 [[nodiscard]] int open_regular(const char* name);
+// Whether the regular file open as `fd` is the program's own user's, and no other user may
+// write it: only then is what it holds the program's own.
+[[nodiscard]] bool only_ours(int fd);
+
+// Where what stands at `name` is another user's: true, with its owner's user name (or number)
+// in `owner`. Such a file, in a folder shared with the sticky bit, only its owner or the
+// folder's may remove.
+inline constexpr std::size_t owner_size = 64;
+[[nodiscard]] bool owned_by_another(const char* name, char (&owner)[owner_size]);
 // Up to `size` bytes, fewer only at the end of the file or on an error.
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 
-// The working folder's claim, taken once for the process: ours; held by another process; or
-// none to be had there at all (no lock works in the folder), when the program runs unclaimed.
-// It ends with the process, however the process ends.
-enum class Claim { ours, held, none };
+// The working folder's claim, taken once for the process. The lock ends with the process,
+// however the process ends.
+enum class Claim {
+  ours,
+  held,              // by another copy of the program
+  held_by_another,   // the folder is locked by a program not known to be this one
+  lock_file_barred,  // another user's lock file that may be neither opened nor removed
+  none,              // no lock works in the folder: the program runs unclaimed
+};
+// The lock file's name, in `lock_file_barred`'s message.
+inline constexpr const char* lock_name = ".dinggou.lock";
 [[nodiscard]] Claim claim_folder();
 // At the end of a run: removes what the claim made in the folder.
 void release_folder();
+// The same as the process ends on a signal: only calls that are safe in a signal handler.
+void release_folder_in_handler();
 
 }  // namespace goods::file_system

@@ -1,9 +1,9 @@
 // The data files on Windows: a new file made beside the old one, its buffers flushed, then a
 // replacing, write-through move over the name (a plain rename fails where the name exists); the
-// folder claimed by a lock file in it, opened without sharing and deleted when it is closed, as
-// Office and Access lock a shared document: the file is the folder's own, however the folder is
-// reached (a short name, another drive letter, a share), and the system closes it when the
-// process ends.
+// folder claimed by a byte locked in a lock file in it: the file is the folder's own, however
+// the folder is reached (a short name, another drive letter, a share), the system lets the lock
+// go when the process ends, and the program built for Linux meets the same lock where wine (or
+// a share served by Samba) makes it a POSIX record lock on the file.
 
 #include <fcntl.h>
 #include <io.h>
@@ -17,7 +17,6 @@
 namespace goods::file_system {
 namespace {
 
-constexpr const char* lock_name = ".dinggou.lock";
 HANDLE lock_file = INVALID_HANDLE_VALUE;
 
 bool exists(const char* name, DWORD& attributes) {
@@ -41,13 +40,58 @@ bool put_own_file_at(const char* name) {
   return false;
 }
 
-// What stands at the name is first made the program's own, so that the lock file deleted as it
-// is closed is never another file.
+// The lock file, made where it is missing; shared, since every copy (and the Linux program)
+// opens it to find whether its byte is locked.
 HANDLE open_lock_file() {
-  DWORD attributes;
-  if (exists(lock_name, attributes)) (void)put_own_file_at(lock_name);
-  return CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE file = CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
+  return CreateFileA(lock_name, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool lock(HANDLE file) {
+  OVERLAPPED from_the_start{};
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &from_the_start) != 0;
+}
+
+// Whether the lock file's name still leads to the file open as `file`: a copy that was ending
+// may have deleted it between its open and its lock here.
+bool still_named(HANDLE file) {
+  constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE named = CreateFileA(lock_name, 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(named, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// The lock file opened and locked, or why not: ERROR_LOCK_VIOLATION where another copy holds
+// it, ERROR_SHARING_VIOLATION where a copy of old holds it unshared.
+HANDLE open_and_lock(DWORD& error) {
+  const HANDLE file = open_lock_file();
+  error = GetLastError();
+  if (file == INVALID_HANDLE_VALUE) return file;
+  if (lock(file) && still_named(file)) return file;
+  error = GetLastError() == ERROR_LOCK_VIOLATION ? ERROR_LOCK_VIOLATION : ERROR_ACCESS_DENIED;
+  CloseHandle(file);
+  return INVALID_HANDLE_VALUE;
+}
+
+// Once the folder is the program's, what stands at the lock file's name (a link, a file of old)
+// is made its own, so that the file it deletes at the end is never another: the new file is
+// locked before the one locked so far lets go.
+HANDLE own_lock_file(HANDLE locked) {
+  if (!put_own_file_at(lock_name)) return locked;
+  DWORD error;
+  const HANDLE own = open_and_lock(error);
+  if (own == INVALID_HANDLE_VALUE) return locked;
+  CloseHandle(locked);
+  return own;
 }
 
 }  // namespace
@@ -104,23 +148,36 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-// A copy that has just ended may still hold its lock file for a moment, or leave it being
-// deleted: its claim is taken over within a second.
+bool only_ours(int) { return true; }  // a file's owner is not the program's concern here
+
+bool owned_by_another(const char*, char (&)[owner_size]) { return false; }
+
+// A copy that has just ended may still be deleting its lock file (access denied until it is
+// gone): its claim is taken over within a second.
 Claim claim_folder() {
   if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
   DWORD error = 0;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
-    lock_file = open_lock_file();
-    if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
-    error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) break;
+    const HANDLE locked = open_and_lock(error);
+    if (locked != INVALID_HANDLE_VALUE) {
+      lock_file = own_lock_file(locked);
+      return Claim::ours;
+    }
+    if (error != ERROR_ACCESS_DENIED) break;
   }
-  return error == ERROR_SHARING_VIOLATION ? Claim::held : Claim::none;
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? Claim::held
+                                                                            : Claim::none;
 }
 
+// Deleted while it is still locked, so that no copy takes a lock on a file that is going.
 void release_folder() {
+  release_folder_in_handler();
   if (lock_file != INVALID_HANDLE_VALUE) CloseHandle(lock_file);
   lock_file = INVALID_HANDLE_VALUE;
+}
+
+void release_folder_in_handler() {
+  if (lock_file != INVALID_HANDLE_VALUE && still_named(lock_file)) DeleteFileA(lock_name);
 }
 
 }  // namespace goods::file_system

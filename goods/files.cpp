@@ -11,13 +11,16 @@ namespace {
 
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
+// The name at which the last write could not be made, or nullptr.
+const char* not_made_at = nullptr;
 
-// Whether the regular file at `name` holds exactly `bytes` (a catalogue's at the most).
+// Whether the regular file at `name` holds exactly `bytes` (a catalogue's at the most), and is
+// the program's own, which no one else may change.
 bool holds(const char* name, std::span<const unsigned char> bytes) {
   const int fd = fs::open_regular(name);
   if (fd < 0) return false;
   unsigned char held[goods_count * product_size + 1];
-  const std::size_t got = fs::read_up_to(fd, held, sizeof held);
+  const std::size_t got = fs::only_ours(fd) ? fs::read_up_to(fd, held, sizeof held) : 0;
   (void)fs::close(fd);
   return got == bytes.size() && std::memcmp(held, bytes.data(), got) == 0;
 }
@@ -32,8 +35,10 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
                      WriteBytes write_bytes, bool& synced,
                      std::span<const unsigned char> kept = {}) {
   synced = true;
+  not_made_at = new_name;
   const int fd = fs::create_new(new_name, name);
   if (fd < 0) return Written::not_made;
+  not_made_at = nullptr;
   if (!kept.empty() && holds(name, kept)) {
     (void)fs::close(fd);
     fs::remove(new_name);
@@ -50,6 +55,7 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
   }
   if (fs::replace(new_name, name, durably == Durably::yes)) return Written::whole;
   fs::remove(new_name);
+  not_made_at = name;
   return Written::not_made;
 }
 
@@ -57,13 +63,19 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
 
 Claim claim_folder() {
   const Claim claim = fs::claim_folder();
-  if (claim == Claim::held) return claim;
+  if (claim != Claim::ours && claim != Claim::none) return claim;
   fs::remove(catalogue_file_new);
   fs::remove(order_file_new);
   return claim;
 }
 
 void release_folder() { fs::release_folder(); }
+
+void release_folder_in_handler() { fs::release_folder_in_handler(); }
+
+const char* in_the_way(char (&owner)[fs::owner_size]) {
+  return not_made_at != nullptr && fs::owned_by_another(not_made_at, owner) ? not_made_at : nullptr;
+}
 
 CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably durably) {
   CatalogueWrite result{Written::not_made, 0, true};

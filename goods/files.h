@@ -25,11 +25,14 @@ inline constexpr const char* catalogue_file_new = "shangpin.dat.new";
 inline constexpr const char* order_file_new = "dinggou.dat.new";
 
 // Claims the working folder for this run (see file_system.h) and removes what a crashed run
-// left in it; where another copy of the program holds the folder, nothing is touched.
+// left in it; where the folder is not the program's to use, nothing is touched.
 using file_system::Claim;
+using file_system::lock_name;
+using file_system::owned_by_another;
 [[nodiscard]] Claim claim_folder();
-// At the end of the run: what the claim made goes.
+// At the end of the run: what the claim made goes. In a signal handler, the second.
 void release_folder();
+void release_folder_in_handler();
 
 enum class Written {
   whole,      // in place (and synced, where it was asked to be)
@@ -71,5 +74,11 @@ class Scan {
 
 // The order file holding `line` alone.
 [[nodiscard]] Written write_order_line(const userproduct& line);
+
+// Where the last write was not made because another user's file stands at one of its names
+// (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
+// nullptr.
+using file_system::owner_size;
+[[nodiscard]] const char* in_the_way(char (&owner)[owner_size]);
 
 }  // namespace goods

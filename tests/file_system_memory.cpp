@@ -3,6 +3,7 @@
 #include "tests/file_system_memory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -15,6 +16,7 @@ struct Entry {
   memory::Kind kind;
   std::string bytes;
   int mode = 0644;
+  std::string owner = "";  // another user's; empty: the program's own
 };
 
 // A descriptor names its file: a file put in the place of one being read is read on from there.
@@ -66,8 +68,9 @@ void memory::reset(std::span<const Fault> faults) {
   folder.faults.assign(faults.begin(), faults.end());
 }
 
-void memory::put(std::string_view name, std::string_view bytes, int mode) {
-  folder.entries[std::string(name)] = {Kind::file, std::string(bytes), mode};
+void memory::put(std::string_view name, std::string_view bytes, int mode,
+                 std::string_view owner) {
+  folder.entries[std::string(name)] = {Kind::file, std::string(bytes), mode, std::string(owner)};
 }
 
 void memory::put(std::string_view name, Kind kind) {
@@ -104,9 +107,18 @@ int memory::open_descriptors() { return static_cast<int>(folder.open.size()); }
 
 int memory::syncs() { return folder.syncs; }
 
+namespace {
+
+bool others(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  return found != folder.entries.end() && !found->second.owner.empty();
+}
+
+}  // namespace
+
 int create_new(const char* name, const char* like) {
   if (folder.entries.contains(name) || fails(memory::Call::create, name)) return -1;
-  const int mode = memory::mode_of(like);
+  const int mode = others(like) ? -1 : memory::mode_of(like);
   folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
   folder.open[folder.next_fd] = {name, true, 0};
   return folder.next_fd++;
@@ -138,7 +150,7 @@ bool close(int fd) {
 bool replace(const char* from, const char* to, bool durably) {
   const auto source = folder.entries.find(from);
   const std::optional<memory::Kind> target = memory::kind_of(to);
-  if (source == folder.entries.end() || target == memory::Kind::directory ||
+  if (source == folder.entries.end() || target == memory::Kind::directory || others(to) ||
       fails(memory::Call::replace, from)) {
     return false;
   }
@@ -154,7 +166,8 @@ bool replace(const char* from, const char* to, bool durably) {
 
 void remove(const char* name) {
   const auto found = folder.entries.find(name);
-  if (found != folder.entries.end() && found->second.kind != memory::Kind::directory) {
+  if (found != folder.entries.end() && found->second.kind != memory::Kind::directory &&
+      found->second.owner.empty()) {
     folder.entries.erase(found);
   }
 }
@@ -163,6 +176,20 @@ int open_regular(const char* name) {
   if (memory::kind_of(name) != memory::Kind::file) return -1;
   folder.open[folder.next_fd] = {name, false, 0};
   return folder.next_fd++;
+}
+
+bool only_ours(int fd) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  return found != folder.entries.end() && found->second.owner.empty() &&
+         (found->second.mode & 022) == 0;
+}
+
+bool owned_by_another(const char* name, char (&owner)[owner_size]) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end() || found->second.owner.empty()) return false;
+  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
+  return true;
 }
 
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
@@ -179,11 +206,18 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
 Claim claim_folder() {
   if (folder.claimed) return Claim::ours;
   if (fails(memory::Call::claim, "")) return Claim::held;
+  if (fails(memory::Call::other_lock, "")) return Claim::held_by_another;
+  if (fails(memory::Call::barred, "")) {
+    memory::put(lock_name, "", 0600, "nobody");
+    return Claim::lock_file_barred;
+  }
   if (fails(memory::Call::lock, "")) return Claim::none;
   folder.claimed = true;
   return Claim::ours;
 }
 
 void release_folder() { folder.claimed = false; }
+
+void release_folder_in_handler() {}
 
 }  // namespace goods::file_system

@@ -23,6 +23,8 @@ enum class Call {
   folder_sync,  // the folder's sync after replace(..., name): it fails, as it may
   claim,        // claim_folder(): another copy holds the folder
   lock,         // claim_folder(): no lock can be had in the folder
+  other_lock,   // claim_folder(): another program holds the folder's lock
+  barred,       // claim_folder(): another user's lock file, that may not be opened, is there
 };
 
 struct Fault {
@@ -31,9 +33,12 @@ struct Fault {
   int nth = 1;  // the first such call is 1
 };
 
-// An empty folder, unclaimed, with these faults (whose names must outlive the run).
+// An empty folder, unclaimed, with these faults (whose names must outlive the run). It is
+// shared with the sticky bit: another user's file may be neither removed nor replaced.
 void reset(std::span<const Fault> faults = {});
-void put(std::string_view name, std::string_view bytes, int mode = 0644);  // a file
+// A file; another user's where `owner` is given.
+void put(std::string_view name, std::string_view bytes, int mode = 0644,
+         std::string_view owner = "");
 void put(std::string_view name, Kind kind);
 
 // What is at `name`: nullopt for nothing.

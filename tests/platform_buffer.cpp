@@ -24,6 +24,8 @@ bool continued = false;
 
 char kept[1 << 16];
 std::size_t kept_size = 0;
+char messages[4096];
+std::size_t messages_size = 0;
 std::size_t output_since_input = 0;
 
 // More than any screen prints for the words of one read buffer: a line of 2048 words that are
@@ -70,10 +72,13 @@ void set_input(const Arrival* first, std::size_t count, Streams as, bool editing
   resized = continued = false;
   longest_wait = 0;
   kept_size = 0;
+  messages_size = 0;
   output_since_input = 0;
 }
 
 std::string_view output() { return std::string_view(kept, kept_size); }
+
+std::string_view errors() { return std::string_view(messages, messages_size); }
 
 int longest_wait_ms() { return longest_wait; }
 
@@ -92,7 +97,13 @@ void write(const char* bytes, std::size_t size) {
   if (output_since_input > output_without_input_limit) std::abort();  // a screen in a loop
 }
 
-void write_stderr(const char*, std::size_t) {}
+void write_stderr(const char* bytes, std::size_t size) {
+  const std::size_t room = sizeof messages - messages_size;
+  std::memcpy(messages + messages_size, bytes, size < room ? size : room);
+  messages_size += size < room ? size : room;
+}
+
+void write_message(const char* bytes, std::size_t size) { write_stderr(bytes, size); }
 
 bool user_reads_chinese() { return false; }
 
@@ -162,5 +173,7 @@ void leave_key_mode() {
 void hold_signals() {}
 
 void let_signals_go() {}
+
+void when_ending(void (*)()) {}
 
 }  // namespace console::platform

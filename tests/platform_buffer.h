@@ -30,6 +30,8 @@ void set_columns(int columns);
 
 // What has been written since the last set_input, as far as the buffer holds it.
 std::string_view output();
+// What has been written to standard error since the last set_input, as far as a buffer holds it.
+std::string_view errors();
 // The longest wait for input asked for since the last set_input (-1: for ever).
 int longest_wait_ms();
 

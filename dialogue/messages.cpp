@@ -1,0 +1,73 @@
+#include "dialogue/messages.h"
+
+#include "dialogue/console.h"
+#include "goods/gbk.h"
+
+namespace dialogue {
+namespace {
+
+using goods::gbk;
+
+struct Message {
+  const char* english;
+  const char* chinese;  // GBK
+};
+
+constexpr Message another_copy = {
+    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n",
+    gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">};
+constexpr Message another_program = {
+    "dinggou: this folder is locked by another program\n",
+    gbk<"dinggou：这个文件夹已被另一个程序锁定\n">};
+constexpr Message no_lock = {
+    "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n",
+    gbk<"dinggou：这个文件夹无法加锁，另一个 dinggou 在这里运行时不会被阻止\n">};
+// Around a file's name and its owner's.
+constexpr Message in_the_way[] = {
+    {"dinggou: ", gbk<"dinggou：">},
+    {" belongs to another user (", gbk<" 属于另一个用户（">},
+    {");\n  only its owner or the folder's owner can remove it\n",
+     gbk<"），\n  只有它的所有者或这个文件夹的所有者才能删除它\n">},
+};
+
+const char* in_language(const Message& message) {
+  return console::user_reads_chinese() ? message.chinese : message.english;
+}
+
+void say(const Message& message) { console::write_message(in_language(message)); }
+
+void say_owned(const char* name, const char* owner) {
+  console::Text text;
+  console::append(text, in_language(in_the_way[0]));
+  console::append(text, name);
+  console::append(text, in_language(in_the_way[1]));
+  console::append(text, owner);
+  console::append(text, in_language(in_the_way[2]));
+  console::write_message(std::string_view(text.bytes, text.size));
+}
+
+}  // namespace
+
+void say_claim(goods::Claim claim) {
+  char owner[goods::owner_size];
+  switch (claim) {
+    case goods::Claim::held: say(another_copy); break;
+    case goods::Claim::held_by_another: say(another_program); break;
+    case goods::Claim::lock_file_barred:
+      if (goods::owned_by_another(goods::lock_name, owner)) {
+        say_owned(goods::lock_name, owner);
+      } else {
+        say(another_copy);
+      }
+      break;
+    case goods::Claim::none: say(no_lock); break;
+    case goods::Claim::ours: break;
+  }
+}
+
+void say_what_stands_in_the_way() {
+  char owner[goods::owner_size];
+  if (const char* name = goods::in_the_way(owner)) say_owned(name, owner);
+}
+
+}  // namespace dialogue
