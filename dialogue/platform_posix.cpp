@@ -80,12 +80,11 @@ void fill_closed_descriptors() {
   }
 }
 
-// Takes the terminal at standard input: the handlers that give it back first, then the
+// Takes the terminal at standard input (the handlers that give it back are in place): the
 // settings lines are read in, then key mode for the run where the output is the terminal too
 // (the editor's echo goes where the output goes): keys typed while the program is busy are then
 // echoed after their own prompt, never by the terminal wherever it is.
 void take_terminal(bool output_terminal) {
-  posix::install_handlers();
   if (term.lines_differ) {
     applied = lines;
     if (!apply(lines)) applied = as_found;
@@ -114,8 +113,11 @@ bool posix::write_all(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
+// The handlers are there whatever the streams are: an ending signal also removes what the
+// program made in the folder.
 Streams start() {
   fill_closed_descriptors();
+  posix::install_handlers();
   Streams streams{};
   applied = as_found;
   mode_now = Mode::lines;

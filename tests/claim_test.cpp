@@ -3,7 +3,9 @@
 // and said on standard error where no lock can be had at all. The claim's lock file is there
 // while the program runs, and gone after it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,12 +51,19 @@ void expect_one_copy(const WorkDir& dir, const harness::Process& first,
   EXPECT_FALSE(dir.exists(".dinggou.lock"));
 }
 
+// The mode of what stands at `name` in `dir`, 0 for nothing.
+mode_t mode_of(const WorkDir& dir, const char* name) {
+  struct stat status {};
+  return ::lstat(dir.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 TEST(Claim, ASecondCopyIsRefusedWhereverALockCanBeHad) {
   if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
   struct Case {
     const char* what;
     mode_t mode;
     int owner, first, second;  // users; -1: the tests' own (root)
+    int umask = 022;           // the first copy's
   };
   const Case cases[] = {
       {"a folder of one's own", 0700, -1, -1, -1},
@@ -64,6 +73,11 @@ TEST(Claim, ASecondCopyIsRefusedWhereverALockCanBeHad) {
       // The other user may not read the folder, nor write the lock file root made.
       {"a folder two users share, root's copy first", 0733, -1, -1, harness::nobody},
       {"a folder two users share, the other's copy first", 0733, -1, harness::nobody, -1},
+      // A umask that lets no one else read what the first copy makes.
+      {"a shared folder, the first copy's umask 077", 0733, -1, -1, harness::nobody, 077},
+      {"a shared folder, the other's umask 077", 0733, -1, harness::nobody, -1, 077},
+      {"a folder everyone may write, umask 077", 0777, -1, -1, harness::nobody, 077},
+      {"a sticky folder everyone may write, umask 077", 01777, -1, harness::nobody, -1, 077},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,8 +86,102 @@ TEST(Claim, ASecondCopyIsRefusedWhereverALockCanBeHad) {
       ASSERT_EQ(::chown(dir.path().c_str(), c.owner, c.owner), 0);
     }
     ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
-    expect_one_copy(dir, as(c.first), as(c.second));
+    harness::Process first = as(c.first);
+    first.umask = c.umask;
+    expect_one_copy(dir, first, as(c.second));
   }
+}
+
+// The lock file holds nothing: every user may read it, whatever the umask, so that every copy
+// may lock it.
+TEST(Claim, TheLockFileIsReadableByEveryUser) {
+  if (harness::windows_program()) GTEST_SKIP() << "no permission bits on Windows";
+  WorkDir dir;
+  harness::Process process;
+  process.umask = 077;
+  harness::PipeRun running(dir, process);
+  ASSERT_TRUE(running.wait_for(expected::menu));
+  EXPECT_EQ(mode_of(dir, ".dinggou.lock"), 0644u);
+  running.send("0");
+  EXPECT_EQ(running.finish().exit_code, 0);
+}
+
+// A lock file that another user's copy left, which no one else may open (a copy of old under
+// umask 077): taken over where the folder lets it be removed, else refused with who may remove
+// it, and nothing touched.
+TEST(Claim, AnotherUsersLockFileLeftBehind) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  for (const mode_t folder : {mode_t{0777}, mode_t{01777}}) {
+    SCOPED_TRACE(folder);
+    WorkDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), folder), 0);
+    dir.write(".dinggou.lock", "");
+    ASSERT_EQ(::chmod(dir.path(".dinggou.lock").c_str(), 0600), 0);
+    const harness::Outcome run =
+        harness::run_script(dir, order_pen, as(harness::nobody), {.error_captured = true});
+    if (folder == 0777) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.error, "");
+      EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+      EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.error,
+                "dinggou: .dinggou.lock belongs to another user (root);\n"
+                "  only its owner or the folder's owner can remove it\n");
+      EXPECT_FALSE(dir.exists("shangpin.dat"));
+      EXPECT_EQ(mode_of(dir, ".dinggou.lock"), 0600u);
+    }
+  }
+}
+
+// A lock on the folder that the lock file does not share is another program's: said so, and
+// nothing touched.
+TEST(Claim, AFolderLockedByAnotherProgram) {
+  if (harness::windows_program()) GTEST_SKIP() << "a lock of the system under wine";
+  WorkDir dir;
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);  // as `flock -n DIR command` holds it
+  const harness::Outcome run = harness::run_script(dir, "0", {}, {.error_captured = true});
+  ::close(folder);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error, "dinggou: this folder is locked by another program\n");
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  EXPECT_FALSE(dir.exists("shangpin.dat"));
+}
+
+// The claim's messages are in the user's language, in the locale's encoding (on Windows, off
+// the console, in the code page of Chinese Windows).
+TEST(Claim, MessagesInTheUsersLanguage) {
+  const std::string chinese = gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">;
+  const std::string in_utf8 = harness::windows_program() ? chinese : harness::utf8_of(chinese);
+  struct Case {
+    const char* locale;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"LC_ALL=C", refused},
+      {"LANG=zh_CN.GBK", chinese},
+      {"LANG=zh_CN.UTF-8", in_utf8},
+      {"LC_ALL=zh_TW.UTF-8", in_utf8},
+  };
+  WorkDir dir;
+  harness::PipeRun running(dir);
+  ASSERT_TRUE(running.wait_for(expected::menu));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    harness::Process second;
+    second.locale = {c.locale};
+    const harness::Outcome other =
+        harness::run_script(dir, "0", second, {.error_captured = true});
+    EXPECT_EQ(other.exit_code, 1);
+    EXPECT_SAME_BYTES(other.error, c.error);
+  }
+  running.send("0");
+  EXPECT_EQ(running.finish().exit_code, 0);
 }
 
 // On NFS and elsewhere a lock on the folder itself may fail: the lock file still claims it.
@@ -103,6 +211,7 @@ TEST(Claim, NoLockAtAll) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.error, unclaimed);
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the lock file this copy made stays";
 }
 
 // The lock file is made while the program runs and removed when it ends; one left by a copy

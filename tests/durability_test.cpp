@@ -93,6 +93,7 @@ TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
     EXPECT_EQ(end.output.find(expected::list_header), std::string::npos) << "it went on";
     EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5)) << signal;
     EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5)) << signal;
+    EXPECT_FALSE(dir.exists(".dinggou.lock")) << signal;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,8 @@ std::vector<std::string> environment_of(const Process& process) {
   }
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.
-    for (const char* name : {"HOME", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
+    // TMPDIR among them: where it is set, wine's server is found through it.
+    for (const char* name : {"HOME", "TMPDIR", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
       if (const char* value = std::getenv(name)) {
         environment.push_back(std::string(name) + "=" + value);
       }
@@ -115,6 +117,7 @@ const char* no_other_user() {
 void exec_program(const std::string& dir, const Process& process) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   if (process.user >= 0 && !become(process.user)) ::_exit(126);
+  if (process.umask >= 0) ::umask(static_cast<mode_t>(process.umask));
   set_limits(process);
   ::signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program gets it as from a shell
   if (process.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);

@@ -31,6 +31,7 @@ struct Process {
   long file_size_limit = -1;
   bool file_size_limited_later = false;
   int user = -1;  // another user (and group) it runs as; -1: as the tests run
+  int umask = -1;  // the umask it starts with; -1: the tests' own
 };
 
 // The program run under strace with these arguments (fault injection): a Process's wrapper.

@@ -153,8 +153,8 @@ TEST_F(Terminal, LoneEscapeIsEscape) {
 }
 
 // Every signal whose default action ends the program ends it as it ends any program, at a key
-// read or while a line is edited, and the terminal is the user's again; one that was ignored
-// when the program started stays ignored.
+// read or while a line is edited, and the terminal is the user's again and the folder's lock
+// file gone; one that was ignored when the program started stays ignored.
 TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
   struct Case {
     const char* keys;  // typed, or nullptr: then sent by kill
@@ -184,6 +184,7 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
       const harness::Outcome end = run.finish();
       EXPECT_EQ(end.signal, c.signal);
       EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+      EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the claim outlives the program";
     }
   }
   WorkDir dir;
