@@ -97,6 +97,49 @@ TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
   }
 }
 
+// The process that `traced` (strace) runs, once it has started it.
+pid_t traced_child(pid_t traced) {
+  pid_t child = -1;
+  (void)harness::within_limit([&] {
+    std::ifstream children("/proc/" + std::to_string(traced) + "/task/" + std::to_string(traced) +
+                           "/children");
+    return static_cast<bool>(children >> child);
+  });
+  return child;
+}
+
+// Ctrl-Z while an order is recorded waits as the ending signals do: the program stops once
+// both files are written and the user has been told, and goes on from there after fg. (The
+// order of events is strace's: the first rename is start-up's.)
+TEST(Durability, AStopWhileRecordingWaitsForTheOutcome) {
+  WorkDir dir;
+  const char* why = nullptr;
+  harness::Process traced;
+  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=rename,write",
+                                          "-e", "inject=rename:signal=TSTP:when=2"},
+                                         why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  harness::PipeRun run(dir, traced);
+  run.send(gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed);
+  const std::string stop = "--- stopped by SIGTSTP ---";
+  ASSERT_TRUE(harness::within_limit([&] { return dir.read("calls").find(stop) != std::string::npos; }));
+  const std::string calls = dir.read("calls");
+  const std::size_t order_line = calls.find("rename(\"dinggou.dat.new\"");
+  const std::size_t catalogue = calls.find("rename(\"shangpin.dat.new\"", order_line);
+  const std::size_t told = calls.find("write(1,", catalogue);
+  ASSERT_NE(order_line, std::string::npos) << calls;
+  EXPECT_LT(told, calls.find(stop)) << "it stopped before the outcome was written and shown";
+  const pid_t program = traced_child(run.pid());
+  ASSERT_GT(program, 0);
+  ::kill(program, SIGCONT);
+  run.send("NYx0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+}
+
 // A signal held while an order is recorded acts once the user has been told what came of it:
 // both files written and the success shown, whichever of the two files' syncs it came at.
 TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
@@ -121,28 +164,40 @@ TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
 }
 
 // A replaced file keeps the permission bits its owner gave it (the order file holds the latest
-// order); a file made new gets what the umask leaves.
+// order), exactly, whatever the umask, and from the open that makes its new file: no one who may
+// not read the old file ever has the new one open. A file made new gets what the umask leaves.
 TEST(Durability, ReplacedFilesKeepTheirPermissions) {
   if (harness::windows_program()) GTEST_SKIP() << "no permission bits on Windows";
-  WorkDir dir;
-  dir.write("dinggou.dat", expected::order_file(2, 9));
-  ASSERT_EQ(::chmod(dir.path("dinggou.dat").c_str(), 0600), 0);
-  dir.write("shangpin.dat", expected::catalogue_file());
-  ASSERT_EQ(::chmod(dir.path("shangpin.dat").c_str(), 0640), 0);
-  EXPECT_EQ(harness::run_script(dir, order_pen).exit_code, 0);
-  const auto mode = [&](const char* name) {
+  const auto mode = [](const WorkDir& dir, const char* name) {
     struct stat status {};
     return ::stat(dir.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
   };
-  EXPECT_EQ(mode("dinggou.dat"), 0600u);
-  EXPECT_EQ(mode("shangpin.dat"), 0640u);
+  for (const int umask : {022, 077}) {
+    SCOPED_TRACE(umask);
+    WorkDir dir;
+    dir.write("dinggou.dat", expected::order_file(2, 9));
+    ASSERT_EQ(::chmod(dir.path("dinggou.dat").c_str(), 0600), 0);
+    dir.write("shangpin.dat", expected::catalogue_file());
+    ASSERT_EQ(::chmod(dir.path("shangpin.dat").c_str(), 0644), 0);
+    const char* why = nullptr;
+    harness::Process traced;
+    traced.umask = umask;
+    traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-P", "dinggou.dat.new",
+                                            "-e", "trace=openat,open,creat,fchmod,chmod,fchmodat"},
+                                           why);
+    if (why != nullptr) GTEST_SKIP() << why;
+    EXPECT_EQ(harness::run_script(dir, order_pen, traced).exit_code, 0);
+    EXPECT_EQ(mode(dir, "dinggou.dat"), 0600u);
+    EXPECT_EQ(mode(dir, "shangpin.dat"), 0644u);
+    const std::string calls = dir.read("calls");
+    EXPECT_NE(calls.find("O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0600)"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("chmod"), std::string::npos) << calls;
+  }
   WorkDir fresh;
   EXPECT_EQ(harness::run_script(fresh, order_pen).exit_code, 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  struct stat status {};
-  ASSERT_EQ(::stat(fresh.path("dinggou.dat").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(mode(fresh, "dinggou.dat"), 0666u & ~mask);
 }
 
 // Every start writes the same built-in catalogue: it is replaced whole, without a flush to the

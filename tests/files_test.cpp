@@ -339,16 +339,83 @@ TEST(InProcess, RecordingAndItsFaults) {
   }
 }
 
-// Start-up: a catalogue that cannot be made ends the run; another copy in the folder ends it
-// before anything is touched.
-TEST(InProcess, StartUpThatCannotGoOn) {
-  DialogueRun run = run_dialogue("0", {{Call::create, "shangpin.dat.new"}});
-  EXPECT_SAME_BYTES(run.output, "cannot open file\n");
-  EXPECT_EQ(run.status, 1);
-  run = run_dialogue("0", {{Call::claim}});
-  EXPECT_SAME_BYTES(run.output, "");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(memory::listing().empty());
+// Start-up: what it says, and where, when the folder is not its own to use or a file cannot be
+// written; a catalogue that cannot be made, or a folder held by another, ends the run before
+// the menu.
+TEST(InProcess, StartUpAndWhatStandsInItsWay) {
+  const std::string menu_and_farewell = expected::menu + expected::farewell;
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults;
+    const char* others = nullptr;  // another user's empty file at this name
+    std::string output, errors = "";
+    int status = 0;
+    std::vector<std::string> files = {};
+  };
+  const std::string catalogue = listed("shangpin.dat", expected::catalogue_file());
+  const Case cases[] = {
+      {"a folder that takes no new file",
+       {{Call::create, "shangpin.dat.new"}},
+       nullptr,
+       "cannot open file\n",
+       "",
+       1},
+      {"another user's new file in the way",
+       {},
+       "shangpin.dat.new",
+       "cannot open file\n",
+       "dinggou: shangpin.dat.new belongs to another user (nobody);\n"
+       "  only its owner or the folder's owner can remove it\n",
+       1,
+       {listed("shangpin.dat.new", "")}},
+      {"another copy", {{Call::claim}}, nullptr, "",
+       "dinggou: another dinggou is running in this folder; it keeps its files here alone\n", 1},
+      {"another program's lock", {{Call::other_lock}}, nullptr, "",
+       "dinggou: this folder is locked by another program\n", 1},
+      {"another user's lock file",
+       {{Call::barred}},
+       nullptr,
+       "",
+       "dinggou: .dinggou.lock belongs to another user (nobody);\n"
+       "  only its owner or the folder's owner can remove it\n",
+       1,
+       {listed(".dinggou.lock", "")}},
+      {"no lock at all",
+       {{Call::lock}},
+       nullptr,
+       menu_and_farewell,
+       "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n",
+       0,
+       {catalogue}},
+      {"the new catalogue's close fails", {{Call::close, "shangpin.dat.new"}}, nullptr,
+       "file write error\n" + menu_and_farewell},
+      {"a record written short", {{Call::write, "shangpin.dat.new"}}, nullptr,
+       "file write error\n" + menu_and_farewell},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(c.faults);
+    if (c.others != nullptr) memory::put(c.others, "", 0644, "nobody");
+    console::platform::set_input(reinterpret_cast<const unsigned char*>("0"), 1);
+    EXPECT_EQ(dialogue::run_program(), c.status);
+    EXPECT_SAME_BYTES(std::string(console::platform::output()), c.output);
+    EXPECT_SAME_BYTES(std::string(console::platform::errors()), c.errors);
+    EXPECT_EQ(memory::listing(), c.files);
+  }
+}
+
+// A catalogue file that is the built-in catalogue and more, or less, is written again.
+TEST(Files, AKeptCatalogueIsTheCatalogueExactly) {
+  const std::string same = expected::catalogue_file();
+  for (const std::string& old_file : {same + "x", same.substr(0, same.size() - 1), same + same}) {
+    SCOPED_TRACE(old_file.size());
+    memory::reset();
+    memory::put("shangpin.dat", old_file, 0644);
+    goods::begin_run();
+    EXPECT_EQ(goods::write_catalogue(goods::pro, goods::Durably::no).written,
+              goods::Written::whole);
+    EXPECT_EQ(memory::listing(), std::vector<std::string>{listed("shangpin.dat", same)});
+  }
 }
 
 }  // namespace
