@@ -30,6 +30,11 @@ const std::string& program() {
 
 bool windows_program() { return program().ends_with(".exe"); }
 
+const std::string& program_built_here() {
+  static const std::string path = DINGGOU_PROGRAM;
+  return path;
+}
+
 std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why) {
   why = nullptr;
   if (windows_program()) {
@@ -67,6 +72,7 @@ void set_limits(const Process& process) {
 std::vector<std::string> environment_of(const Process& process) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
   environment.insert(environment.end(), process.locale.begin(), process.locale.end());
+  environment.insert(environment.end(), process.environment.begin(), process.environment.end());
   // A sanitizer's options say where its reports go. Under strace, the leak checker cannot
   // trace the program itself: it would end it.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
@@ -88,14 +94,16 @@ std::vector<std::string> environment_of(const Process& process) {
   return environment;
 }
 
+// The wrapper, wine where the program is the Windows one, the program and its arguments.
 std::vector<std::string> command_of(const Process& process) {
   std::vector<std::string> arguments = process.wrapper;
-  arguments.push_back(program());
-  arguments.insert(arguments.end(), process.arguments.begin(), process.arguments.end());
-  if (windows_program()) {
+  const std::string& chosen = process.built_here ? program_built_here() : program();
+  if (chosen.ends_with(".exe")) {
     const char* wine = std::getenv("DINGGOU_TEST_WINE");
-    arguments.insert(arguments.begin(), wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");
+    arguments.push_back(wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");
   }
+  arguments.push_back(chosen);
+  arguments.insert(arguments.end(), process.arguments.begin(), process.arguments.end());
   return arguments;
 }
 

@@ -32,6 +32,10 @@ struct Process {
   bool file_size_limited_later = false;
   int user = -1;  // another user (and group) it runs as; -1: as the tests run
   int umask = -1;  // the umask it starts with; -1: the tests' own
+  // More of its environment, before what it takes from the tests' (and so found first).
+  std::vector<std::string> environment = {};
+  // The program built here for this system, even where the tests run the Windows program.
+  bool built_here = false;
 };
 
 // The program run under strace with these arguments (fault injection): a Process's wrapper.
@@ -42,6 +46,9 @@ std::vector<std::string> under_strace(const std::vector<std::string>& arguments,
 // and a program the user `nobody` may run.
 const char* no_other_user();
 inline constexpr int nobody = 65534;
+
+// The program built here for this system, whatever program() is.
+const std::string& program_built_here();
 
 // In a child process: becomes the program, in `dir`, with a small fixed environment.
 [[noreturn]] void exec_program(const std::string& dir, const Process& process);

@@ -148,6 +148,88 @@ TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
+const std::string refused =
+    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n";
+
+// The program built for this system and the Windows program meet each other's claim in one
+// folder, whichever starts first: wine makes the Windows program's lock a POSIX record lock,
+// which the other's open file description lock meets.
+TEST_F(WineClaim, TheProgramForLinuxAndTheWindowsProgramRefuseEachOther) {
+  harness::Process here, windows;
+  here.built_here = true;
+  for (const bool linux_first : {true, false}) {
+    SCOPED_TRACE(linux_first ? "the program for Linux first" : "the Windows program first");
+    WorkDir dir;
+    harness::PipeRun first(dir, linux_first ? here : windows);
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const harness::Outcome second = harness::run_script(dir, "0", linux_first ? windows : here,
+                                                        {.error_captured = true});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.output, "");
+    EXPECT_EQ(second.error, refused);
+    first.send("0");
+    EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+}
+
+// Two copies of the Windows program under two wine servers (another TMPDIR finds another):
+// the second is refused and leaves the first's lock file where it is.
+TEST_F(WineClaim, TwoWineServersOneFolder) {
+  WorkDir dir, other_tmp;
+  harness::PipeRun first(dir);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  harness::Process elsewhere;
+  elsewhere.environment = {"TMPDIR=" + other_tmp.path()};
+  for (int copy = 0; copy < 2; ++copy) {
+    const harness::Outcome other =
+        harness::run_script(dir, "0", elsewhere, {.error_captured = true});
+    EXPECT_EQ(other.exit_code, 1);
+    EXPECT_EQ(other.error, refused);
+    EXPECT_TRUE(dir.exists(".dinggou.lock"));
+  }
+  first.send("0");
+  EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+  (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
+}
+
+// The process of the Windows program working in `dir`, or -1.
+pid_t windows_program_in(const WorkDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", error) != dir.path()) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with("dinggou.exe")) {
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+  }
+  return -1;
+}
+
+// Ctrl-C (SIGINT, which wine makes the console's event) while an order is recorded, the
+// program's streams on pipes: it still waits until both files are written and the outcome
+// shown. Every sync is slowed by three seconds.
+TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
+  if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
+  WorkDir dir;
+  harness::Process slowed;
+  slowed.wrapper = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
+                    "-e", "inject=fsync:delay_enter=3000000"};
+  harness::PipeRun run(dir, slowed);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  run.send("1x1\n5\naddr\nx");
+  ASSERT_TRUE(harness::within_limit([&] { return dir.exists("dinggou.dat.new"); }));
+  const pid_t program = windows_program_in(dir);
+  ASSERT_GT(program, 0);
+  ::kill(program, SIGINT);
+  const harness::Outcome end = run.finish();
+  EXPECT_NE(end.output.find(expected::success), std::string::npos) << "the outcome was not shown";
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  EXPECT_FALSE(dir.exists("dinggou.dat.new"));
+}
+
 // ---- wine's own console window, under Xvfb, driven with xdotool
 
 // An X server of the test's own, on a display it picks itself.
