@@ -115,6 +115,7 @@ TEST(Durability, AStopWhileRecordingWaitsForTheOutcome) {
   WorkDir dir;
   const char* why = nullptr;
   harness::Process traced;
+  traced.own_group = true;
   traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=rename,write",
                                           "-e", "inject=rename:signal=TSTP:when=2"},
                                          why);

@@ -124,6 +124,7 @@ const char* no_other_user() {
 
 void exec_program(const std::string& dir, const Process& process) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  if (process.own_group && ::setpgid(0, 0) != 0) ::_exit(126);
   if (process.user >= 0 && !become(process.user)) ::_exit(126);
   if (process.umask >= 0) ::umask(static_cast<mode_t>(process.umask));
   set_limits(process);

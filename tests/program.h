@@ -36,6 +36,9 @@ struct Process {
   std::vector<std::string> environment = {};
   // The program built here for this system, even where the tests run the Windows program.
   bool built_here = false;
+  // A process group of its own, which the tests' process keeps from being orphaned wherever
+  // the tests run: a stop signal stops it.
+  bool own_group = false;
 };
 
 // The program run under strace with these arguments (fault injection): a Process's wrapper.

@@ -24,6 +24,7 @@ void fail(const char* what) {
 
 Running::~Running() {
   if (pid_ > 0) {
+    if (::getpgid(pid_) == pid_) ::kill(-pid_, SIGKILL);  // what it runs, too
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
