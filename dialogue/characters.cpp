@@ -15,12 +15,32 @@ std::size_t utf8_size(int lead) {
   return in_range(lead, 0xF0, 0xF4) ? 4 : 1;
 }
 
+// Whether the bytes after the lead continue it: the second byte's range shuts out overlong
+// forms (E0, F0), the surrogates (ED) and code points past U+10FFFF (F4).
 bool utf8_continues(const unsigned char* bytes, std::size_t size) {
+  const int lead = bytes[0];
   for (std::size_t i = 1; i < size; ++i) {
-    if (!in_range(bytes[i], 0x80, 0xBF)) return false;
+    const int low = i > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const int high = i > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (!in_range(bytes[i], low, high)) return false;
   }
   return true;
 }
+
+}  // namespace
+
+std::size_t utf8_at(const unsigned char* bytes, std::size_t length) {
+  std::size_t size = 1;
+  while (size < length && size < utf8_size(bytes[0]) && utf8_continues(bytes, size + 1)) ++size;
+  return size;
+}
+
+bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
+  return size > 0 && size == utf8_size(bytes[0]) && (size > 1 || bytes[0] < 0x80) &&
+         utf8_continues(bytes, size);
+}
+
+namespace {
 
 template <std::size_t N>
 bool in_runs(const FourByteRun (&runs)[N], std::uint32_t index) {

@@ -17,10 +17,18 @@ constexpr bool is_digit(int b) { return in_range(b, '0', '9'); }
 
 // Whether the `size` bytes at `bytes` are one whole character: in GBK a byte that begins no
 // longer character, a lead and a trail, or GB18030's four bytes; in UTF-8 a character as long
-// as its first byte says (a byte that begins none is one character of its own).
+// as its first byte says, each byte after it in the range the bytes before it allow (no
+// overlong form, no surrogate, nothing past U+10FFFF). A byte that begins none, and the start of
+// a character that the next byte cannot continue, is one character of its own: an invalid one.
 bool is_whole(const unsigned char* bytes, std::size_t size, bool utf8);
 // Whether they begin a character: are all of one, or a part that more bytes may finish.
 bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8);
+
+// UTF-8: the length of the character at the start of `bytes`, of which `length` are there, valid
+// or not (an invalid one ends where its next byte could not continue it); and whether the
+// `size` bytes there are one valid character.
+std::size_t utf8_at(const unsigned char* bytes, std::size_t length);
+bool is_valid_utf8(const unsigned char* bytes, std::size_t size);
 
 // The length of the GBK character at the start of `bytes`, of which `length` are there: the
 // longest whole character they begin (1, 2 or 4 bytes).

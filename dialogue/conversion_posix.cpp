@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dialogue/characters.h"
 #include "dialogue/platform.h"
 #include "dialogue/posix.h"
 
@@ -62,22 +63,6 @@ bool name_says_utf8(const char* name) {
 char held[1];
 std::size_t held_len = 0;
 char converted[(write_size + sizeof held) * 3 / 2 + 8];
-
-// The length of the valid UTF-8 character at `at`, 0 if there is none.
-std::size_t utf8_length(const unsigned char* at, std::size_t left) {
-  const unsigned char lead = at[0];
-  const std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-  if (n == 0 || n > left) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((at[i] & 0xC0) != 0x80) return 0;
-  }
-  if (n == 3 && ((lead == 0xE0 && at[1] < 0xA0) || (lead == 0xED && at[1] >= 0xA0))) return 0;
-  if (n == 4 && ((lead == 0xF0 && at[1] < 0x90) || (lead == 0xF4 && at[1] >= 0x90))) return 0;
-  return n;
-}
 
 // Converts with `cd` from `in` to `out` (which has room enough); what iconv refuses is handed
 // to `refused`, which copies some bytes and says how many it took. Stops before an incomplete
@@ -156,16 +141,18 @@ bool posix::finish_output() {
   return written;
 }
 
+// What iconv refuses is one character, valid or not, as the key source takes it: a '?'.
 std::size_t posix::to_gbk(const unsigned char* line, std::size_t size, unsigned char* gbk) {
   char* out = reinterpret_cast<char*>(gbk);
   const auto unknown = [](const unsigned char* at, std::size_t left, char*& to) {
-    const std::size_t n = utf8_length(at, left);
-    *to++ = n > 0 ? '?' : static_cast<char>(at[0]);
-    return n > 0 ? n : std::size_t{1};
+    *to++ = '?';
+    return characters::utf8_at(at, left);
   };
   std::size_t taken =
       convert(from_terminal, reinterpret_cast<const char*>(line), size, out, unknown);
-  while (taken < size) *out++ = static_cast<char>(line[taken++]);  // an unfinished character
+  for (; taken < size; taken += characters::utf8_at(line + taken, size - taken)) {
+    *out++ = '?';  // a character the line ends before it is finished
+  }
   return static_cast<std::size_t>(out - reinterpret_cast<char*>(gbk));
 }
 

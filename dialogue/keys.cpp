@@ -40,24 +40,33 @@ void take_into(KeySource& keys, Key& key) {
 
 // After an ESC: true if an escape sequence follows (and is taken), false for a lone ESC. Only
 // '[' (CSI) and 'O' (SS3) begin one; any other byte is a key of its own, however soon it comes
-// (ESC, then x: not one Alt key, so that ESC typed ahead of a choice is never lost).
+// (ESC, then x: not one Alt key, so that ESC typed ahead of a choice is never lost). Every form
+// terminals send is one key: CSI with parameter and intermediate bytes, then a final byte; SS3
+// with a parameter (Shift-F1 as ESC O 2 P); the Linux console's function keys, ESC [ [ A to E.
 bool take_escape_sequence(KeySource& keys, Output& out, Key& key) {
   int b = peek(keys, out, escape_wait_ms);
   if (b != '[' && b != 'O') return false;
   take_into(keys, key);
-  if (b == '[') {  // CSI: parameter and intermediate bytes, then a final byte
-    while (in_range(b = peek(keys, out, escape_wait_ms), 0x20, 0x3F)) take_into(keys, key);
-    if (in_range(b, 0x40, 0x7E)) take_into(keys, key);
-  } else if (in_range(peek(keys, out, escape_wait_ms), 0x40, 0x7E)) {  // SS3: one final byte
+  const bool csi = b == '[';
+  if (csi && peek(keys, out, escape_wait_ms) == '[') {
     take_into(keys, key);
+    if (in_range(peek(keys, out, escape_wait_ms), 0x40, 0x7E)) take_into(keys, key);
+    return true;
   }
+  const auto before_final = [csi](int c) {
+    return csi ? in_range(c, 0x20, 0x3F) : in_range(c, '0', '9') || c == ';';
+  };
+  while (before_final(b = peek(keys, out, escape_wait_ms))) take_into(keys, key);
+  if (in_range(b, 0x40, 0x7E)) take_into(keys, key);
   return true;
 }
 
-// The rest of a character arrives with its first byte: take what is there, wait for nothing.
+// The rest of a character: waited for as the rest of an escape sequence is, since a slow line
+// or a writer that sends a byte at a time delivers it apart; a byte that cannot continue it ends
+// it, and is the next key.
 void take_rest_of_character(KeySource& keys, Output& out, Key& key) {
   while (!characters::is_whole(key.bytes, key.size, keys.utf8) && key.size < sizeof key.bytes) {
-    const int b = peek(keys, out, 0);
+    const int b = peek(keys, out, escape_wait_ms);
     if (b < 0) return;
     key.bytes[key.size] = static_cast<unsigned char>(b);
     if (!characters::begins_character(key.bytes, key.size + 1, keys.utf8)) return;

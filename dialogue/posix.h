@@ -39,8 +39,8 @@ bool finish_output();
 // A whole GBK text as UTF-8 in `utf8`, whose size is `room`; its length, 0 where it has no room
 // or the C library no conversion.
 std::size_t to_utf8(const char* bytes, std::size_t size, char* utf8, std::size_t room);
-// Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', a
-// byte that is not UTF-8 stays as it is.
+// Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', and
+// so does every sequence that is not UTF-8, one '?' a character as the key source takes it.
 std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
 
 // All of `size` bytes to `fd`, as far as it takes them; false if not all.

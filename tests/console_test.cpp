@@ -74,6 +74,7 @@ struct Case {
   bool terminal;                 // standard input a GBK terminal; else a pipe
   std::string reads;             // one letter a read: k a key, n a number, w a word
   std::vector<std::string> got;  // what each read gives
+  bool utf8 = false;             // the terminal speaks UTF-8
 };
 
 std::string read_one(char kind) {
@@ -100,7 +101,7 @@ std::string read_one(char kind) {
 std::vector<std::string> run(const Case& c, bool editing = false) {
   std::vector<Arrival> arrivals;
   for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
-  const console::platform::Streams streams{c.terminal, c.terminal, false};
+  const console::platform::Streams streams{c.terminal, c.terminal, c.terminal && c.utf8};
   console::platform::set_input(arrivals.data(), arrivals.size(), streams, editing);
   console::start();
   std::vector<std::string> got;
@@ -171,6 +172,44 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
        true,
        "kk",
        {"other", "1"}},
+      // A slow line, or a writer that sends a byte at a time: one key all the same.
+      {"a GB18030 character whose bytes come 1 ms apart",
+       {{"\x81"}, {"\x30", 1}, {"\x8A", 1}, {"\x31", 1}, {"1"}},
+       true,
+       "kk",
+       {"other", "1"}},
+      {"a GBK character whose trail comes 20 ms later",
+       {{"\xB8"}, {"\xD6", 20}, {"2"}},
+       true,
+       "kk",
+       {"other", "2"}},
+      {"a UTF-8 character whose bytes come 5 ms apart",
+       {{"\xE9"}, {"\x92", 5}, {"\xA2", 5}, {"7"}},
+       true,
+       "kk",
+       {"other", "7"},
+       true},
+      {"a lead byte alone, the next key 60 ms later",
+       {{"\xE9"}, {"a", 60}},
+       true,
+       "kk",
+       {"other", "a"},
+       true},
+      // What is not UTF-8 is one character as far as it goes, and never joins what follows.
+      {"a stray byte, then a letter", {{"\xE9"
+                                        "a"}},
+       true, "kk", {"other", "a"}, true},
+      {"an overlong form", {{"\xE0\x80\x80"
+                             "8"}},
+       true, "kkkk", {"other", "other", "other", "8"}, true},
+      {"a surrogate", {{"\xED\xA0\x80"
+                        "8"}},
+       true, "kkkk", {"other", "other", "other", "8"}, true},
+      {"past U+10FFFF", {{"\xF4\x90\x80\x80"
+                          "9"}},
+       true, "kkkkk", {"other", "other", "other", "other", "9"}, true},
+      {"SS3 with a parameter (Shift-F1)", {{"\x1bO2P5"}}, true, "kk", {"other", "5"}},
+      {"the Linux console's F1", {{"\x1b[[A6"}}, true, "kk", {"other", "6"}},
       {"0x80 is a key of one byte",
        {{"\x80"
          "A"}},
@@ -230,6 +269,14 @@ TEST(ConsoleInput, AQuestionShownAgainAfterAContinue) {
 TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
   const Case lone_escape{"", {{"\x1b"}, {"x", 1000}}, true, "kk", {"esc", "x"}};
   EXPECT_EQ(run(lone_escape), lone_escape.got);
+  EXPECT_GE(console::platform::longest_wait_ms(), 40);
+  EXPECT_LE(console::platform::longest_wait_ms(), 100);
+}
+
+// The rest of a character is waited for as the rest of an escape sequence is.
+TEST(ConsoleInput, TheRestOfACharacterIsWaitedFor) {
+  const Case lone_lead{"", {{"\xB8"}, {"x", 1000}}, true, "kk", {"other", "x"}};
+  EXPECT_EQ(run(lone_lead), lone_lead.got);
   EXPECT_GE(console::platform::longest_wait_ms(), 40);
   EXPECT_LE(console::platform::longest_wait_ms(), 100);
 }

@@ -138,6 +138,16 @@ TEST_F(Utf8Terminal, TypedWordsAreTakenAsGbk) {
       {"😀笔\n", expected::name_echo(gbk<"?笔">) + expected::name_count(0)},
       {"钢笔\x1b[A\x1b[15~\x1bOP\n", pen_found},  // keys that edit nothing are never text
       {"钢笔\nx", pen_found + "\n" + expected::number_prompt},
+      // Full-width punctuation, as an input method gives it.
+      {"钢笔，\n", expected::name_echo(gbk<"钢笔，">) + expected::name_count(0)},
+      // What is not UTF-8 is a '?' a character, which never pairs with what follows; the erase
+      // key takes it back as one.
+      {"\xE9"
+       "a\n",
+       expected::name_echo(gbk<"?a">) + expected::name_count(0)},
+      {"\xE9钢笔\n", expected::name_echo(gbk<"?钢笔">) + expected::name_count(0)},
+      {"\xE0\x80\x80\n", expected::name_echo(gbk<"???">) + expected::name_count(0)},
+      {"钢笔\xE9\x7f\n", pen_found},
   };
   for (const Case& c : cases) {
     WorkDir dir;
@@ -213,6 +223,28 @@ std::string in_line_mode(const std::string& first, const std::string& then) {
   run.send("\x04");  // the end of input, in line mode
   run.finish();
   return dir.read("output");
+}
+
+// In the terminal's own line mode too, what is not UTF-8 is a '?' a character.
+TEST_F(Utf8Terminal, InvalidBytesInTheTerminalsLineMode) {
+  for (const auto& [typed, word] : {std::pair<std::string, std::string>{"\xE9"
+                                                                        "a\n",
+                                                                        gbk<"?a">},
+                                    {"\xED\xA0\x80\xF4\x90\x80\x80\xC0\x80\n", "?????????"},
+                                    {"\x80笔\n", gbk<"?笔">}}) {
+    WorkDir dir;
+    PtyRun run(dir, utf8_locale, {.output_to_file = true});
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("2");
+    ASSERT_TRUE(run.wait_for_key_mode(false));
+    run.send(typed);
+    ASSERT_TRUE(run.wait_for_key_mode(true));
+    run.send("\x04");
+    run.finish();
+    EXPECT_NE(dir.read("output").find(expected::name_echo(word) + expected::name_count(0)),
+              std::string::npos)
+        << testing::PrintToString(typed);
+  }
 }
 
 const std::string pen_found_then_end =
