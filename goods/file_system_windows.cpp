@@ -82,16 +82,43 @@ HANDLE open_and_lock(DWORD& error) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Once the folder is the program's, what stands at the lock file's name (a link, a file of old)
-// is made its own, so that the file it deletes at the end is never another: the new file is
-// locked before the one locked so far lets go.
+// Whether the file open as `file` is the folder's own lock file, not one that a link at the
+// name leads to: its final path is the folder's, with the lock file's name.
+bool named_here(HANDLE file) {
+  const HANDLE folder = CreateFileA(".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  char here[MAX_PATH + 32], there[MAX_PATH + 32];
+  const DWORD n = GetFinalPathNameByHandleA(folder, here, MAX_PATH, FILE_NAME_NORMALIZED);
+  CloseHandle(folder);
+  if (n == 0 || n >= MAX_PATH) return false;
+  std::snprintf(here + n, sizeof here - n, "%s%s", here[n - 1] == '\\' ? "" : "\\", lock_name);
+  const DWORD m = GetFinalPathNameByHandleA(file, there, sizeof there, FILE_NAME_NORMALIZED);
+  return m > 0 && m < sizeof there && lstrcmpiA(here, there) == 0;
+}
+
+// Once the folder is the program's, what stands at the lock file's name and is not the folder's
+// own file (a link) is replaced by a file of the program's own, so that the file it deletes at
+// the end is never another: the new file is locked before the one locked so far lets go, and
+// the link is replaced once nothing of the program holds what it leads to.
 HANDLE own_lock_file(HANDLE locked) {
-  if (!put_own_file_at(lock_name)) return locked;
-  DWORD error;
-  const HANDLE own = open_and_lock(error);
-  if (own == INVALID_HANDLE_VALUE) return locked;
+  if (named_here(locked)) return locked;
+  char own[MAX_PATH];
+  std::snprintf(own, sizeof own, "%s.%lu", lock_name, GetCurrentProcessId());
+  constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE made = CreateFileA(own, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return locked;
+  if (!lock(made)) {
+    CloseHandle(made);
+    DeleteFileA(own);
+    return locked;
+  }
   CloseHandle(locked);
-  return own;
+  if (MoveFileExA(own, lock_name, MOVEFILE_REPLACE_EXISTING) && still_named(made)) return made;
+  CloseHandle(made);
+  DeleteFileA(own);
+  return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -159,11 +186,13 @@ Claim claim_folder() {
   DWORD error = 0;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
     const HANDLE locked = open_and_lock(error);
-    if (locked != INVALID_HANDLE_VALUE) {
-      lock_file = own_lock_file(locked);
-      return Claim::ours;
+    if (locked == INVALID_HANDLE_VALUE) {
+      if (error != ERROR_ACCESS_DENIED) break;
+      continue;
     }
-    if (error != ERROR_ACCESS_DENIED) break;
+    lock_file = own_lock_file(locked);
+    if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
+    error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
   return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? Claim::held
                                                                             : Claim::none;
@@ -177,7 +206,9 @@ void release_folder() {
 }
 
 void release_folder_in_handler() {
-  if (lock_file != INVALID_HANDLE_VALUE && still_named(lock_file)) DeleteFileA(lock_name);
+  if (lock_file != INVALID_HANDLE_VALUE && still_named(lock_file) && named_here(lock_file)) {
+    DeleteFileA(lock_name);
+  }
 }
 
 }  // namespace goods::file_system
