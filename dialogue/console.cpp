@@ -39,7 +39,10 @@ void show_question_again() {
 void wait_for_key() {
   while (!key_waiting(state.keys) && !platform::input_waiting(-1)) {
     (void)platform::take_resized();  // the terminal moves its rows itself
-    if (platform::take_continued()) show_question_again();
+    if (platform::take_continued()) {
+      take_settings_again(state.editing);
+      show_question_again();
+    }
   }
 }
 
@@ -58,9 +61,7 @@ void start() {
   set_text_for_terminal(state.streams.output_terminal);
   state.keys.terminal = state.streams.input_terminal;
   state.keys.utf8 = state.streams.utf8_keys;
-  state.editing.keys = state.streams.editing_keys;
-  state.editing.editor.echo = state.streams.echo;
-  state.editing.editor.echo_line_break = state.streams.echo_line_break;
+  take_settings_again(state.editing);
   state.output.keeps_rows = platform::mode() == platform::Mode::editing;
 }
 

@@ -73,6 +73,7 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
     const bool continued = platform::take_continued();
     const bool resized = platform::take_resized();
     if (continued) {
+      take_settings_again(editing);
       show_again(editing.editor, columns, Again::continued, shown);
     } else if (resized || columns != editing.editor.columns) {
       show_again(editing.editor, columns, Again::resized, shown);
@@ -86,6 +87,13 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
 
 }  // namespace
 
+void take_settings_again(Editing& editing) {
+  const platform::Streams now = platform::streams();
+  editing.keys = now.editing_keys;
+  editing.editor.echo = now.echo;
+  editing.editor.echo_line_break = now.echo_line_break;
+}
+
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
@@ -94,15 +102,15 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   LineEditor& editor = editing.editor;
   const int code = key.code;
   if (code == '\n' || code == '\r') return Fed::line;
-  if (code == key_end || (code == editing.keys.end && editor.length == 0)) return Fed::end;
+  if (code == key_end || (code == editing.keys.end_of_file && editor.length == 0)) return Fed::end;
   Edit what;
-  if (code == editing.keys.end) {
+  if (code == editing.keys.end_of_file) {
     edit(editor, Edit::remove, shown);
+  } else if (code < 0x80 && control_edit(editing.keys, code, what)) {
+    edit(editor, what, shown);  // the user's keys first, as the terminal takes them (stty erase #)
   } else if (code == '\t' || (code >= ' ' && code < 0x7F)) {
     const unsigned char byte = static_cast<unsigned char>(code);
     edit(editor, Edit::insert, shown, &byte, 1);
-  } else if (code < 0x80 && control_edit(editing.keys, code, what)) {
-    edit(editor, what, shown);
   } else if (code == key_other && key.bytes[0] == key_esc) {
     if (escape_edit(key, what)) edit(editor, what, shown);
   } else if (code == key_other) {

@@ -23,6 +23,10 @@ struct Editing {
   std::size_t at = 0, size = 0;           // line[at..size) is not yet taken
 };
 
+// The terminal's editing keys and echo as the user has them now, after a stop: the shell, or
+// stty, may have changed them.
+void take_settings_again(Editing& editing);
+
 // The three steps of one line, for a driver that feeds keys as they come.
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown);
 enum class Fed { editing, line, end };  // the line goes on; Enter ended it; the end of input

@@ -10,9 +10,10 @@
 namespace console::platform {
 
 // The terminal's own editing characters: what its erase, kill and word-erase keys and its
-// end-of-file key send.
+// end-of-file key send; no_key for one the user has switched off (stty erase undef).
+inline constexpr int no_key = -2;
 struct EditingKeys {
-  unsigned char erase = 0x7F, kill = 0x15, word_erase = 0x17, end = 0x04;
+  int erase = 0x7F, kill = 0x15, word_erase = 0x17, end_of_file = 0x04;
 };
 
 // Decided once, at start-up, for each stream on its own.
@@ -28,6 +29,9 @@ struct Streams {
 };
 
 Streams start();
+// The streams as start() found them, with the terminal's editing keys and echo as the user has
+// set them now: found again whenever the program has the terminal back after a stop.
+Streams streams();
 // Gives back whatever start() took (terminal settings, code pages) and writes out anything the
 // output conversion still holds.
 void finish();

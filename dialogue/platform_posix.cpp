@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -37,10 +38,11 @@ using goods::gbk;
 // a setting, so that finish() gives the found settings back all the same.
 enum Applied : int { as_found = 0, lines = 1, keys = 2 };
 struct Terminal {
-  termios saved;  // as the user had it: given back on every way out
+  termios saved;  // as the user has it: given back on every way out
   termios lines;
   termios keys;
   bool lines_differ;
+  bool utf8_input;
 };
 Terminal term;
 volatile sig_atomic_t applied = as_found;
@@ -57,6 +59,7 @@ int line_settings() { return term.lines_differ ? lines : as_found; }
 
 // The settings for the terminal as found, in key mode and in line mode.
 void prepare_settings(bool utf8_input) {
+  term.utf8_input = utf8_input;
   term.keys = term.saved;
   term.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   term.keys.c_cc[VMIN] = 1;
@@ -65,6 +68,41 @@ void prepare_settings(bool utf8_input) {
   if (utf8_input) term.lines.c_iflag |= IUTF8;
   term.lines_differ = term.lines.c_iflag != term.saved.c_iflag;
 }
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+int key_in(cc_t slot) { return slot == _POSIX_VDISABLE ? no_key : slot; }
+
+// What the user has set now, as the console needs it.
+void describe_settings(Streams& streams) {
+  const termios& user = term.saved;
+  streams.editing_keys = {key_in(user.c_cc[VERASE]), key_in(user.c_cc[VKILL]),
+                          key_in(user.c_cc[VWERASE]), key_in(user.c_cc[VEOF])};
+  streams.echo = (user.c_lflag & ECHO) != 0;
+  streams.echo_line_break = (user.c_lflag & ECHONL) != 0;
+}
+
+// A start in the background (dinggou &) waits for fg before it takes the settings: until then
+// they are the shell's own (its line editor's: no echo). A terminal call that a program in the
+// background may not make stops it until fg, where the stop is not ignored: one that changes no
+// setting, since the call is made again after the continue (output on, as it is).
+void wait_for_the_foreground() {
+  if (::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) return;
+  (void)::tcflow(STDIN_FILENO, TCOON);
+  (void)take_continued();  // nothing was on the screen yet
+}
+
+// The dumb terminal (Emacs' shell, some serial consoles) has no cursor moves: lines are typed
+// in its own line mode, and no escape sequence is written.
+bool dumb_terminal() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && std::strcmp(name, "dumb") == 0;
+}
+
+Streams found{};
 
 bool converting_output = false;
 bool converting_input = false;
@@ -89,7 +127,7 @@ void take_terminal(bool output_terminal) {
     applied = lines;
     if (!apply(lines)) applied = as_found;
   }
-  if (output_terminal && enter_key_mode()) mode_now = Mode::editing;
+  if (output_terminal && !dumb_terminal() && enter_key_mode()) mode_now = Mode::editing;
 }
 
 }  // namespace
@@ -98,7 +136,15 @@ void posix::give_terminal_back() {
   if (applied != as_found) (void)apply(as_found);
 }
 
+// What the terminal holds after a continue is the user's if it is not what the program applied:
+// the settings given back before the stop, changed perhaps (stty while stopped). Those are then
+// the ones given back at the end, and the program's own follow them.
 void posix::take_terminal_again() {
+  termios now{};
+  if (::tcgetattr(STDIN_FILENO, &now) == 0 && !same_settings(now, settings(applied))) {
+    term.saved = now;
+    prepare_settings(term.utf8_input);
+  }
   if (applied != as_found) (void)apply(applied);
 }
 
@@ -121,21 +167,26 @@ Streams start() {
   Streams streams{};
   applied = as_found;
   mode_now = Mode::lines;
-  streams.input_terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
+  const bool input_terminal = ::isatty(STDIN_FILENO);
+  if (input_terminal) wait_for_the_foreground();
+  streams.input_terminal = input_terminal && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
   streams.output_terminal = ::isatty(STDOUT_FILENO);
   const bool utf8 = (streams.input_terminal || streams.output_terminal) && posix::locale_is_utf8();
   converting_output = utf8 && streams.output_terminal && posix::convert_output();
   converting_input = utf8 && streams.input_terminal && posix::convert_input();
   if (streams.input_terminal) {
     streams.utf8_keys = utf8;
-    streams.editing_keys = {term.saved.c_cc[VERASE], term.saved.c_cc[VKILL],
-                            term.saved.c_cc[VWERASE], term.saved.c_cc[VEOF]};
-    streams.echo = (term.saved.c_lflag & ECHO) != 0;
-    streams.echo_line_break = (term.saved.c_lflag & ECHONL) != 0;
     prepare_settings(converting_input);
     take_terminal(streams.output_terminal);
   }
-  return streams;
+  found = streams;
+  return platform::streams();
+}
+
+Streams streams() {
+  Streams now = found;
+  if (now.input_terminal) describe_settings(now);
+  return now;
 }
 
 void finish() {
@@ -220,12 +271,17 @@ std::size_t typed_to_gbk(const unsigned char* typed_bytes, std::size_t size, uns
   return size;
 }
 
+// A terminal whose size is not set (a pty made without one, a serial line) says 0: then
+// COLUMNS, as the shell has it, else 80.
 int columns() {
   winsize size{};
   for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
     if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   }
-  return 80;
+  const char* set = std::getenv("COLUMNS");
+  char* end = nullptr;
+  const long from_shell = set != nullptr ? std::strtol(set, &end, 10) : 0;
+  return from_shell > 0 && from_shell < 10000 && *end == '\0' ? static_cast<int>(from_shell) : 80;
 }
 
 namespace {

@@ -189,8 +189,10 @@ Streams start() {
   // A program whose streams are pipes or files still belongs to its console and gets its events.
   windows::handle_console_events();
   if (console_input || console_output) take_code_pages();
-  return Streams{console_input, console_output, false};
+  return streams();
 }
+
+Streams streams() { return Streams{console_input, console_output, false}; }
 
 namespace {
 

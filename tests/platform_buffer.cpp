@@ -14,7 +14,7 @@ Arrival one_arrival;
 const Arrival* arrivals = nullptr;
 std::size_t arrivals_left = 0;
 std::size_t at = 0;  // in the current arrival, arrivals[0]
-Streams streams{};
+Streams given{};
 bool edits = false;
 Mode mode_now = Mode::lines;
 int longest_wait = 0;
@@ -67,7 +67,7 @@ void set_input(const Arrival* first, std::size_t count, Streams as, bool editing
   arrivals = first;
   arrivals_left = count;
   at = 0;
-  streams = as;
+  given = as;
   edits = as.input_terminal && editing;
   resized = continued = false;
   longest_wait = 0;
@@ -84,8 +84,10 @@ int longest_wait_ms() { return longest_wait; }
 
 Streams start() {
   mode_now = edits ? Mode::editing : Mode::lines;
-  return streams;
+  return given;
 }
+
+Streams streams() { return given; }
 
 void finish() {}
 
@@ -120,7 +122,7 @@ std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;
   const std::string_view from = arrivals[0].bytes.substr(at);
   std::size_t n = size < from.size() ? size : from.size();
-  if (streams.input_terminal && mode_now == Mode::lines) {
+  if (given.input_terminal && mode_now == Mode::lines) {
     const std::size_t line_end = from.find('\n');
     if (line_end != std::string_view::npos && line_end + 1 < n) n = line_end + 1;
   }

@@ -70,9 +70,10 @@ void set_limits(const Process& process) {
 }
 
 std::vector<std::string> environment_of(const Process& process) {
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  // What the process gives comes first: it is what the program finds.
+  std::vector<std::string> environment = process.environment;
+  environment.insert(environment.end(), {"PATH=/usr/bin:/bin", "TERM=xterm"});
   environment.insert(environment.end(), process.locale.begin(), process.locale.end());
-  environment.insert(environment.end(), process.environment.begin(), process.environment.end());
   // A sanitizer's options say where its reports go. Under strace, the leak checker cannot
   // trace the program itself: it would end it.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {

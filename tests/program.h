@@ -32,7 +32,7 @@ struct Process {
   bool file_size_limited_later = false;
   int user = -1;  // another user (and group) it runs as; -1: as the tests run
   int umask = -1;  // the umask it starts with; -1: the tests' own
-  // More of its environment, before what it takes from the tests' (and so found first).
+  // More of its environment, before the rest (and so found first: TERM=dumb).
   std::vector<std::string> environment = {};
   // The program built here for this system, even where the tests run the Windows program.
   bool built_here = false;

@@ -83,6 +83,9 @@ PtyRun::PtyRun(const WorkDir& dir, const Process& process, const Pty& pty) {
   termios flags = settings();
   if (pty.utf8_erase) flags.c_iflag |= IUTF8;
   if (!pty.echo) flags.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (pty.keys_undefined) {
+    for (int key : {VERASE, VKILL, VWERASE, VEOF}) flags.c_cc[key] = _POSIX_VDISABLE;
+  }
   ::tcsetattr(slave_fd_, TCSANOW, &flags);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);

@@ -247,4 +247,39 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
 }
 
+// Started in the background, the program waits for fg and takes the terminal's settings then,
+// not the shell's line editor's (no echo): what is typed is echoed. Settings changed with stty
+// while it is stopped are taken after fg: a new erase key erases, and the settings given back at
+// the end are those.
+TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
+  WorkDir dir;
+  Tmux tmux("env PS1='$ ' bash --norc --noprofile");
+  tmux.text("set -b; " + command(dir) + " &");  // -b: a job's stop is told at once
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  tmux.text("fg");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+  tmux.keys("2");
+  tmux.text("abc");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  tmux.text("stty erase '#'");
+  tmux.keys("Enter");
+  tmux.text("fg");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
+  tmux.text("d##x");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abx")))) << tmux.visible();
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+  tmux.keys("0");
+  ASSERT_TRUE(tmux.wait_for("$ "));
+  tmux.text("stty -a | grep -o 'erase = [^;]*'");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for("erase = #")) << tmux.visible();
+}
+
 }  // namespace

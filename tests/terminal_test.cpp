@@ -292,6 +292,52 @@ TEST_F(Terminal, TheTerminalsSettingsAsFound) {
   }
 }
 
+// A key the user has switched off (stty eof undef, erase undef...) is no key: NUL, which the
+// slot then holds, neither ends the input nor erases.
+TEST_F(Terminal, KeysSwitchedOffAreNoKeys) {
+  WorkDir dir;
+  PtyRun run(dir, {}, {.keys_undefined = true});
+  ASSERT_EQ(run.initial_settings().c_cc[VEOF], _POSIX_VDISABLE);  // the premise
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  run.send(std::string("\0a\0b\0\n", 7));
+  EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo("ab") + expected::name_count(0))));
+}
+
+// On a dumb terminal (TERM=dumb: Emacs' shell, a serial console) lines are typed in the
+// terminal's own line mode, and no escape sequence is ever written.
+TEST_F(Terminal, ADumbTerminalGetsNoEscapeSequences) {
+  WorkDir dir;
+  PtyRun run(dir, {.environment = {"TERM=dumb"}});
+  ASSERT_TRUE(at_menu(run));
+  run.send("2");
+  ASSERT_TRUE(run.wait_for_key_mode(false));
+  run.send("abd\x7f" "c\n");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("abc"))));
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::menu)));
+  run.send("0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.output.find('\x1b'), std::string::npos) << testing::PrintToString(end.output);
+}
+
+// A terminal whose size is not set says 0 columns: the width is COLUMNS then, as the shell has
+// it. At 30 columns a line of 10 letters after the 23 columns of the prompt scrolls.
+TEST_F(Terminal, NoSizeThenColumns) {
+  for (const char* columns : {"COLUMNS=30", "COLUMNS=200"}) {
+    SCOPED_TRACE(columns);
+    WorkDir dir;
+    PtyRun run(dir, {.environment = {columns}}, {.columns = 0});
+    ASSERT_TRUE(at_menu(run));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+    run.send("xxxxxxxxxx\n");
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("xxxxxxxxxx"))));
+    const std::string redrawn = on_terminal("\r" + expected::name_prompt.substr(1) + "xxxx");
+    EXPECT_EQ(run.output().find(redrawn) != std::string::npos,
+              columns == std::string("COLUMNS=30"));
+  }
+}
+
 // Ctrl-D in a line with text takes the character at the cursor, as readline's users know it;
 // it never hands the line over.
 TEST_F(Terminal, CtrlDInALineDeletes) {
