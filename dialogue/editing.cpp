@@ -9,11 +9,41 @@ namespace {
 
 using characters::in_range;
 
+// The numbers of a CSI sequence's parameters (ESC [ 1 ; 5 D: 1 and 5), at most four of them;
+// how many there are.
+int parameters(const Key& key, int (&numbers)[4]) {
+  int count = 0, number = 0;
+  bool any = false;
+  for (std::size_t i = 2; i + 1 < key.size; ++i) {
+    const unsigned char b = key.bytes[i];
+    if (in_range(b, '0', '9')) {
+      if (number < 1000) number = number * 10 + (b - '0');  // none that long means much
+      any = true;
+    } else if (b == ';' && count < 3) {
+      numbers[count++] = number;
+      number = 0;
+    } else {
+      return -1;  // intermediate bytes, private markers: none of the keys below
+    }
+  }
+  if (any || count > 0) numbers[count++] = number;
+  return count;
+}
+
 // The editing key that an escape sequence stands for; false for one that edits nothing.
 bool escape_edit(const Key& key, Edit& what) {
   const unsigned char* b = key.bytes;
-  if (key.size < 3) return false;
+  if (key.size < 3 || b[2] == '[') return false;  // ESC [ [ A: the Linux console's F1
   const unsigned char final = b[key.size - 1];
+  int p[4] = {};
+  const int count = b[1] == '[' ? parameters(key, p) : 0;
+  if (count < 0) return false;
+  // Ctrl-Left and Ctrl-Right (ESC [ 1 ; 5 D, or ESC [ 5 D) move a word, as in readline.
+  const bool control = (count == 2 && p[0] == 1 && p[1] == 5) || (count == 1 && p[0] == 5);
+  if (control && (final == 'C' || final == 'D')) {
+    what = final == 'C' ? Edit::word_right : Edit::word_left;
+    return true;
+  }
   if (b[1] == 'O' || (b[1] == '[' && in_range(final, 'A', 'Z'))) {
     switch (final) {
       case 'A': what = Edit::earlier; return true;
@@ -25,12 +55,8 @@ bool escape_edit(const Key& key, Edit& what) {
       default: return false;
     }
   }
-  if (b[1] != '[' || final != '~') return false;
-  int number = 0;  // ESC [ number ~, or with modifiers ESC [ number ; modifiers ~
-  for (std::size_t i = 2; i < key.size && in_range(b[i], '0', '9'); ++i) {
-    if (number < 1000) number = number * 10 + (b[i] - '0');  // none that long means much
-  }
-  switch (number) {
+  if (b[1] != '[' || final != '~' || count < 1) return false;
+  switch (p[0]) {  // ESC [ number ~, or with modifiers ESC [ number ; modifiers ~
     case 1:
     case 7: what = Edit::home; return true;
     case 4:

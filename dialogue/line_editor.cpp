@@ -191,6 +191,31 @@ void move_to(LineEditor& e, std::size_t cursor) {
   e.shown_as_is = false;
 }
 
+// As readline's unix-line-discard: what follows the cursor stays, at the line's start.
+void kill_before(LineEditor& e) {
+  if (e.cursor == 0) return;
+  std::memmove(e.line, e.line + e.cursor, e.length - e.cursor);
+  e.length -= e.cursor;
+  e.cursor = 0;
+  e.shown_as_is = false;
+}
+
+// The start of the word before the cursor (the blanks before it passed over), and the end of
+// the word after it: words as the word erase knows them, between blanks.
+std::size_t word_start(const LineEditor& e) {
+  std::size_t at = e.cursor;
+  while (at > 0 && is_blank_between_words(e.line[before(e, at)])) at = before(e, at);
+  while (at > 0 && !is_blank_between_words(e.line[before(e, at)])) at = before(e, at);
+  return at;
+}
+
+std::size_t word_end(const LineEditor& e) {
+  std::size_t at = e.cursor;
+  while (at < e.length && is_blank_between_words(e.line[at])) at += size_at(e.line, at, e.length);
+  while (at < e.length && !is_blank_between_words(e.line[at])) at += size_at(e.line, at, e.length);
+  return at;
+}
+
 void show_history(LineEditor& e, int earlier) {
   const History& h = e.histories[static_cast<int>(e.kind)];
   if (earlier < 0 || earlier > h.count || earlier == e.earlier) return;
@@ -240,7 +265,7 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
         erase(e, shown);
       }
       break;
-    case Edit::kill: load(e, e.line, 0); break;
+    case Edit::kill: kill_before(e); break;
     case Edit::remove: remove(e); break;
     case Edit::left:
       if (e.cursor > 0) move_to(e, before(e, e.cursor));
@@ -250,6 +275,8 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
       break;
     case Edit::home: move_to(e, 0); break;
     case Edit::end: move_to(e, e.length); break;
+    case Edit::word_left: move_to(e, word_start(e)); break;
+    case Edit::word_right: move_to(e, word_end(e)); break;
     case Edit::earlier: show_history(e, e.earlier + 1); break;
     case Edit::later: show_history(e, e.earlier - 1); break;
   }

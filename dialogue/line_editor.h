@@ -28,12 +28,14 @@ enum class Edit {
   insert,      // the character given
   erase,       // the character before the cursor
   erase_word,  // the blanks, then the word, before the cursor
-  kill,        // the whole line
+  kill,        // the line before the cursor (what follows it stays)
   remove,      // the character at the cursor (Delete)
   left,
   right,
   home,
   end,
+  word_left,   // to the start of the word before the cursor
+  word_right,  // to the end of the word after it
   earlier,  // Up: the line typed before the one shown
   later,    // Down: the line typed after it
 };

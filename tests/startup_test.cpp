@@ -133,6 +133,12 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     EXPECT_EQ(piped.error, "");
     EXPECT_TRUE(piped.output.starts_with(c.first)) << piped.output.substr(0, 40);
     EXPECT_TRUE(piped.output.ends_with(c.last)) << piped.output.substr(piped.output.size() - 40);
+    if (c.first == english) {  // an 80-column console wraps nothing
+      for (std::size_t at = 0, end; (end = piped.output.find('\n', at)) != std::string::npos;
+           at = end + 1) {
+        EXPECT_LE(end - at, 79u) << piped.output.substr(at, end - at);
+      }
+    }
     if (harness::no_terminal_tests() != nullptr || harness::utf8_of("a").empty()) continue;
     harness::PtyRun on_terminal(dir, process);
     const bool utf8 =
