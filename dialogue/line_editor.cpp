@@ -38,9 +38,15 @@ std::size_t before(const LineEditor& e, std::size_t at) {
   return previous;
 }
 
+// A row of its own too narrow for a Chinese character and the free column after it (two
+// columns): the line takes the whole row, and its rest is cleared before it is drawn, since a
+// character in the last column leaves the cursor there, where a clear would take it.
+bool whole_row(const LineEditor& e) { return e.own_row && e.columns < 3; }
+
 // The columns the line has on its row: what the prompt leaves of it, the last one kept free so
 // that the terminal never wraps.
 int room(const LineEditor& e) {
+  if (whole_row(e)) return e.columns;
   const int left = e.columns - (e.own_row ? 0 : e.prompt_columns) - 1;
   return left > 0 ? left : 1;
 }
@@ -114,6 +120,7 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
   }
   place_shown_part(e);
   const int line_room = room(e);
+  if (whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
   int used = 0;
   std::size_t i = e.shown_from;
   while (i < e.length) {
@@ -124,7 +131,7 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
     used += columns;
     i += size;
   }
-  append(shown, clear_below ? "\x1b[J" : "\x1b[K");
+  if (!whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
   if (e.cursor != i) {
     const int column = prompt + columns_between(e, e.shown_from, e.cursor);
     append(shown, "\r");

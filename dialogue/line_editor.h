@@ -42,6 +42,10 @@ enum class Edit {
 
 inline constexpr std::size_t line_capacity = 4095;  // as a terminal's line mode takes
 inline constexpr std::size_t prompt_capacity = 1024;
+// The most one redraw writes, at any width: the prompt's row twice (after a continue), the
+// line, and the moves and clears around them.
+static_assert(sizeof(Text{}.bytes) >= 2 * prompt_capacity + line_capacity + 64,
+              "a redraw is never cut");
 
 // The last lines typed in this run at prompts of one kind, whole.
 inline constexpr int history_size = 8;

@@ -8,9 +8,10 @@
 
 namespace console {
 
-// What does not fit is cut.
+// What does not fit is cut: room for a screen, and for the line editor's redraw of its longest
+// line after its longest prompt (line_editor.h says so at compile time).
 struct Text {
-  char bytes[4096];
+  char bytes[8192];
   std::size_t size = 0;
 };
 

@@ -440,6 +440,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
     std::vector<std::string> rows;  // the screen after the last run
     int x, y;                       // the cursor's column and row
     int columns = 20;
+    bool wrap_pending = false;  // the cursor after a character in the last column
   };
   const std::string letters = "abcdefghijklmnopqrstuvwxyz0123";  // 30 characters
   const std::string left = "\x1b[D", home = "\x01";
@@ -543,6 +544,20 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {"P:"},
        2,
        0},
+      // At two columns the line has a row of its own, all of it: the character at the cursor
+      // is shown, and at the end the character before it.
+      {"two columns: the character at the cursor", "P:", {pen, left}, {"P:", pen.substr(2)}, 0, 1, 2},
+      {"two columns: the line's end", "P:", {pen}, {"P:", pen.substr(2)}, 1, 1, 2, true},
+      // A redraw of the longest line, 1023 one-column characters of four bytes: with the prompt
+      // and the moves, more than 4096 bytes.
+      {"a wide terminal's redraw",
+       "P:",
+       {repeated(a_umlaut, 1023), home},
+       {"P:" + repeated(a_umlaut, 1023)},
+       2,
+       0,
+       1100},
+      {"two columns: back at the start", "P:", {pen, home}, {"P:", pen.substr(0, 2)}, 0, 1, 2},
   };
   for (const Shown& c : cases) {
     console::platform::set_columns(c.columns);
@@ -560,7 +575,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
     EXPECT_EQ(screen.rows(), c.rows) << c.what;
     EXPECT_EQ(screen.x(), c.x) << c.what;
     EXPECT_EQ(screen.y(), c.y) << c.what;
-    EXPECT_FALSE(screen.wrap_pending()) << c.what;
+    EXPECT_EQ(screen.wrap_pending(), c.wrap_pending) << c.what;
   }
   console::platform::set_columns(80);
 }
