@@ -8,6 +8,7 @@ namespace goods {
 inline constexpr GbkPair gbk_table[] = {
     {0x00B7, 0xA1A4},  // ·
     {0x00E9, 0xA8A6},  // é
+    {0x2014, 0xA1AA},  // —
     {0x2026, 0xA1AD},  // …
     {0x3001, 0xA1A2},  // 、
     {0x3002, 0xA1A3},  // 。

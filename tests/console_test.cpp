@@ -448,6 +448,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
   const std::string full_row = "0123456789ABCDEFGHIJ";  // 20 columns
   const std::string steel = goods::gbk<"钢">;
   const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
+  const std::string dash = goods::gbk<"—">;         // one column, a run of one in the table
   const Shown cases[] = {
       {"a line that fills its room",
        "P:",
@@ -538,6 +539,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {"P:" + letters.substr(0, 15), ""},
        0,
        1},
+      {"a GBK character of one column, the last of its run", "P:", {dash + "x", left}, {"P:" + dash + "x"}, 3, 0},
       {"a four-byte character of one column erased",
        "P:",
        {a_umlaut + "x", "\x7f\x7f"},
@@ -570,7 +572,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
     char word[64];
     (void)console::read_word(word, console::Kind::model);
     console::finish();
-    harness::ScreenModel screen(c.columns, {a_umlaut});
+    harness::ScreenModel screen(c.columns, {a_umlaut, dash});
     screen.feed(console::platform::output());
     EXPECT_EQ(screen.rows(), c.rows) << c.what;
     EXPECT_EQ(screen.x(), c.x) << c.what;
@@ -578,6 +580,25 @@ TEST(LineEditor, TheRowAndTheCursor) {
     EXPECT_EQ(screen.wrap_pending(), c.wrap_pending) << c.what;
   }
   console::platform::set_columns(80);
+}
+
+// A prompt asked again after a line that was no answer (the quantity after "abc"): the editor
+// begins on the row the prompt is on now, and a redraw draws the prompt there once.
+TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
+  const Arrival arrivals[] = {{"abc\n", 10}, {"12", 10}, {"\x1b[D", 10}, {"\n", 10}};
+  console::platform::set_input(arrivals, std::size(arrivals),
+                               console::platform::Streams{true, true, false}, true);
+  console::start();
+  std::int32_t value = 0;
+  console::print("Q:");
+  EXPECT_EQ(console::read_number(value), console::Item::not_a_number);
+  console::print("Q:");
+  EXPECT_EQ(console::read_number(value), console::Item::taken);
+  console::finish();
+  EXPECT_EQ(value, 12);
+  harness::ScreenModel screen(20);
+  screen.feed(console::platform::output());
+  EXPECT_EQ(screen.rows(), (std::vector<std::string>{"Q:abc", "Q:12", ""}));
 }
 
 // A stop and a continue, or a new width, while a line is edited: the prompt's row and the line

@@ -158,6 +158,15 @@ termios PtyRun::settings() const {
   return t;
 }
 
+std::string PtyRun::left_for_the_shell() const {
+  const int flags = ::fcntl(slave_fd_, F_GETFL);
+  ::fcntl(slave_fd_, F_SETFL, flags | O_NONBLOCK);
+  char bytes[256];
+  const ssize_t n = ::read(slave_fd_, bytes, sizeof bytes);
+  ::fcntl(slave_fd_, F_SETFL, flags);
+  return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
 void PtyRun::set_settings(const termios& settings) const {
   ::tcsetattr(slave_fd_, TCSANOW, &settings);
 }

@@ -39,6 +39,9 @@ class PtyRun : public Running {
   // mode, no echo.
   [[nodiscard]] bool wait_for_key_mode(bool key_mode) const;
   Outcome finish();  // waits for the end, then takes the rest of the output
+  // After the end: what was typed and the program left for the shell, as the shell would read
+  // it (a whole line, in the settings given back).
+  std::string left_for_the_shell() const;
   pid_t program() const { return program_; }
   [[nodiscard]] bool wait_stopped() const;  // until the program is stopped by a signal
   // Whether the program waits for input now (in a read or a poll), and how often it has waited

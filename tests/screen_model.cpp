@@ -95,8 +95,8 @@ void ScreenModel::feed(std::string_view bytes) {
     } else if (first >= 0x20) {
       const std::size_t length = character_length(partial_);
       if (length == 0 || partial_.size() < length) continue;
-      const bool narrow = length == 1 || (length == 4 && std::find(narrow_.begin(), narrow_.end(),
-                                                                   partial_) != narrow_.end());
+      const bool narrow =
+          length == 1 || std::find(narrow_.begin(), narrow_.end(), partial_) != narrow_.end();
       put(partial_, narrow ? 1 : 2);
     }
     partial_.clear();

@@ -15,9 +15,9 @@ namespace harness {
 
 class ScreenModel {
  public:
-  // A GB18030 four-byte character takes two columns, but those of `narrow_four_bytes`: one.
-  explicit ScreenModel(int columns, std::vector<std::string> narrow_four_bytes = {})
-      : columns_(columns), narrow_(std::move(narrow_four_bytes)) {}
+  // A character of two or four bytes takes two columns, but those of `narrow`: one.
+  explicit ScreenModel(int columns, std::vector<std::string> narrow = {})
+      : columns_(columns), narrow_(std::move(narrow)) {}
   void feed(std::string_view bytes);
 
   // Each row's text, without the blanks at its end.

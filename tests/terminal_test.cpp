@@ -292,6 +292,20 @@ TEST_F(Terminal, TheTerminalsSettingsAsFound) {
   }
 }
 
+// Keys typed ahead after the one that ends the program stay for the shell: a key read takes one
+// byte at a time, at the menu and in a line alike.
+TEST_F(Terminal, KeysTypedAheadStayForTheShell) {
+  for (const char* keys : {"0ls\n", "2\x04ls\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(keys)));
+    WorkDir dir;
+    PtyRun run(dir);
+    ASSERT_TRUE(at_menu(run));
+    run.send(keys);
+    EXPECT_EQ(run.finish().exit_code, 0);
+    EXPECT_EQ(run.left_for_the_shell(), "ls\n");
+  }
+}
+
 // A key the user has switched off (stty eof undef, erase undef...) is no key: NUL, which the
 // slot then holds, neither ends the input nor erases.
 TEST_F(Terminal, KeysSwitchedOffAreNoKeys) {

@@ -94,6 +94,19 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
+// A key that sends no character (Left) is a key press all the same: at the proceed prompt it
+// orders, as any key but ESC does.
+TEST_F(WineConsole, AKeyWithoutACharacter) {
+  WorkDir dir;
+  Tmux console(console_command(dir));
+  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请选择 0~3:">)));
+  console.keys("1");
+  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<"共有 10条记录 !">)));
+  console.keys("Left");
+  EXPECT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请输入您想订购商品的编号 :">)))
+      << console.screen();
+}
+
 // ---- the claim of a folder, however the folder is spelled
 
 class WineClaim : public testing::Test {
