@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
+#include "encoding/gbk.h"
 #include "goods/files.h"
-#include "goods/gbk.h"
 #include "goods/state.h"
 
 namespace dialogue {
 
-using goods::gbk;
+using encoding::gbk;
 namespace {
 
 using goods::product;

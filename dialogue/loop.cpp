@@ -1,6 +1,6 @@
 // A run: start-up, then the loop that moves from screen to screen, then the end.
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/messages.h"
 #include "dialogue/screens.h"
 #include "goods/files.h"

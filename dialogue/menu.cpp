@@ -1,12 +1,12 @@
 // The main menu.
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/screens.h"
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 
 namespace dialogue {
 
-using goods::gbk;
+using encoding::gbk;
 namespace {
 
 // The menu's lines, each with its line break, and the prompt: one text, shown whole.

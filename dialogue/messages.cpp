@@ -1,12 +1,12 @@
 #include "dialogue/messages.h"
 
-#include "dialogue/console.h"
-#include "goods/gbk.h"
+#include "dialogue/console/console.h"
+#include "encoding/gbk.h"
 
 namespace dialogue {
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 struct Message {
   const char* english;
@@ -16,9 +16,8 @@ struct Message {
 constexpr Message another_copy = {
     "dinggou: another dinggou is running in this folder; it keeps its files here alone\n",
     gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">};
-constexpr Message another_program = {
-    "dinggou: this folder is locked by another program\n",
-    gbk<"dinggou：这个文件夹已被另一个程序锁定\n">};
+constexpr Message another_program = {"dinggou: this folder is locked by another program\n",
+                                     gbk<"dinggou：这个文件夹已被另一个程序锁定\n">};
 constexpr Message no_lock = {
     "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n",
     gbk<"dinggou：这个文件夹无法加锁，另一个 dinggou 在这里运行时不会被阻止\n">};

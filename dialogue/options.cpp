@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "dialogue/console.h"
-#include "goods/gbk.h"
+#include "dialogue/console/console.h"
+#include "encoding/gbk.h"
 
 namespace dialogue {
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 constexpr std::string_view usage =
     "Usage: dinggou\n"

@@ -1,16 +1,16 @@
 // Recording an order line, the continue question, the order list and its confirmation.
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 #include "dialogue/messages.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
+#include "encoding/gbk.h"
 #include "goods/files.h"
-#include "goods/gbk.h"
 #include "goods/state.h"
 
 namespace dialogue {
 
-using goods::gbk;
+using encoding::gbk;
 namespace {
 
 using goods::dgs;

@@ -1,6 +1,6 @@
 #include "dialogue/rows.h"
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 
 namespace dialogue {
 namespace {

@@ -2,7 +2,7 @@
 // The two kinds of rows that show goods: the product row of browse, the searches and
 // goods-number entry, and the line of the order list. They share their columns.
 
-#include "dialogue/text.h"
+#include "dialogue/console/console.h"
 #include "goods/records.h"
 
 namespace dialogue {

@@ -1,10 +1,12 @@
 #pragma once
 // The built-in catalogue: every run begins with these ten goods and no units ordered.
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "goods/records.h"
 
 namespace goods {
+
+using encoding::gbk;
 
 inline constexpr int goods_count = 10;
 

@@ -195,7 +195,7 @@ Claim claim_folder() {
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
   return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? Claim::held
-                                                                            : Claim::none;
+                                                                           : Claim::none;
 }
 
 // Deleted while it is still locked, so that no copy takes a lock on a file that is going.

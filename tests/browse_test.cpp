@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 using expected::esc;
 using expected::menu;

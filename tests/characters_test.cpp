@@ -1,6 +1,6 @@
 // What one character is: GBK with GB18030's four-byte characters, and UTF-8.
 
-#include "dialogue/characters.h"
+#include "encoding/characters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace characters = console::characters;
+namespace characters = encoding::characters;
 
 const unsigned char* bytes(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using harness::WorkDir;
 
 const std::string refused =
@@ -156,7 +156,8 @@ TEST(Claim, AFolderLockedByAnotherProgram) {
 // The claim's messages are in the user's language, in the locale's encoding (on Windows, off
 // the console, in the code page of Chinese Windows).
 TEST(Claim, MessagesInTheUsersLanguage) {
-  const std::string chinese = gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">;
+  const std::string chinese =
+      gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">;
   const std::string in_utf8 = harness::windows_program() ? chinese : harness::utf8_of(chinese);
   struct Case {
     const char* locale;
@@ -175,8 +176,7 @@ TEST(Claim, MessagesInTheUsersLanguage) {
     SCOPED_TRACE(c.locale);
     harness::Process second;
     second.locale = {c.locale};
-    const harness::Outcome other =
-        harness::run_script(dir, "0", second, {.error_captured = true});
+    const harness::Outcome other = harness::run_script(dir, "0", second, {.error_captured = true});
     EXPECT_EQ(other.exit_code, 1);
     EXPECT_SAME_BYTES(other.error, c.error);
   }

@@ -1,7 +1,7 @@
 // The console in-process, reading from arrivals of bytes: the number rule, items and keys as
 // they arrive, and the line editor's keys and what its screen shows.
 
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/typed.h"
-#include "goods/gbk.h"
+#include "dialogue/console/typed.h"
+#include "encoding/gbk.h"
 #include "tests/bytes.h"
 #include "tests/platform_buffer.h"
 #include "tests/screen_model.h"
@@ -111,8 +111,8 @@ std::vector<std::string> run(const Case& c, bool editing = false) {
 }
 
 const std::string zeros(4094, '0');
-const std::string pen = goods::gbk<"钢笔">;
-const std::string name_prompt = goods::gbk<" 请输入你要查找的名称 :">;
+const std::string pen = encoding::gbk<"钢笔">;
+const std::string name_prompt = encoding::gbk<" 请输入你要查找的名称 :">;
 
 std::string repeated(const std::string& key, int times) {
   std::string keys;
@@ -196,18 +196,34 @@ TEST(ConsoleInput, ItemsAndKeysAsTheyArrive) {
        {"other", "a"},
        true},
       // What is not UTF-8 is one character as far as it goes, and never joins what follows.
-      {"a stray byte, then a letter", {{"\xE9"
-                                        "a"}},
-       true, "kk", {"other", "a"}, true},
-      {"an overlong form", {{"\xE0\x80\x80"
-                             "8"}},
-       true, "kkkk", {"other", "other", "other", "8"}, true},
-      {"a surrogate", {{"\xED\xA0\x80"
-                        "8"}},
-       true, "kkkk", {"other", "other", "other", "8"}, true},
-      {"past U+10FFFF", {{"\xF4\x90\x80\x80"
-                          "9"}},
-       true, "kkkkk", {"other", "other", "other", "other", "9"}, true},
+      {"a stray byte, then a letter",
+       {{"\xE9"
+         "a"}},
+       true,
+       "kk",
+       {"other", "a"},
+       true},
+      {"an overlong form",
+       {{"\xE0\x80\x80"
+         "8"}},
+       true,
+       "kkkk",
+       {"other", "other", "other", "8"},
+       true},
+      {"a surrogate",
+       {{"\xED\xA0\x80"
+         "8"}},
+       true,
+       "kkkk",
+       {"other", "other", "other", "8"},
+       true},
+      {"past U+10FFFF",
+       {{"\xF4\x90\x80\x80"
+         "9"}},
+       true,
+       "kkkkk",
+       {"other", "other", "other", "other", "9"},
+       true},
       {"SS3 with a parameter (Shift-F1)", {{"\x1bO2P5"}}, true, "kk", {"other", "5"}},
       {"the Linux console's F1", {{"\x1b[[A6"}}, true, "kk", {"other", "6"}},
       {"0x80 is a key of one byte",
@@ -296,11 +312,7 @@ TEST(LineEditor, EditingKeys) {
       {"a GB18030 character of four bytes", {{"a\x81\x30\x81\x30\x7f\n"}}, true, "w", {"a"}},
       {"the kill key takes the line", {{"abc\x15xy\n"}}, true, "w", {"xy"}},
       // As readline's unix-line-discard: what follows the cursor stays.
-      {"the kill key takes the line before the cursor",
-       {{"abc\x1b[D\x15x\n"}},
-       true,
-       "w",
-       {"xc"}},
+      {"the kill key takes the line before the cursor", {{"abc\x1b[D\x15x\n"}}, true, "w", {"xc"}},
       {"Ctrl-Left and Ctrl-Right move a word",
        {{"ab cd\x1b[1;5Dx\x1b[1;5Cy\n"}},
        true,
@@ -446,9 +458,9 @@ TEST(LineEditor, TheRowAndTheCursor) {
   const std::string left = "\x1b[D", home = "\x01";
   const std::string erase_15(15, '\x7f');
   const std::string full_row = "0123456789ABCDEFGHIJ";  // 20 columns
-  const std::string steel = goods::gbk<"钢">;
+  const std::string steel = encoding::gbk<"钢">;
   const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
-  const std::string dash = goods::gbk<"—">;         // one column, a run of one in the table
+  const std::string dash = encoding::gbk<"—">;      // one column, a run of one in the table
   const Shown cases[] = {
       {"a line that fills its room",
        "P:",
@@ -539,7 +551,12 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {"P:" + letters.substr(0, 15), ""},
        0,
        1},
-      {"a GBK character of one column, the last of its run", "P:", {dash + "x", left}, {"P:" + dash + "x"}, 3, 0},
+      {"a GBK character of one column, the last of its run",
+       "P:",
+       {dash + "x", left},
+       {"P:" + dash + "x"},
+       3,
+       0},
       {"a four-byte character of one column erased",
        "P:",
        {a_umlaut + "x", "\x7f\x7f"},
@@ -548,7 +565,13 @@ TEST(LineEditor, TheRowAndTheCursor) {
        0},
       // At two columns the line has a row of its own, all of it: the character at the cursor
       // is shown, and at the end the character before it.
-      {"two columns: the character at the cursor", "P:", {pen, left}, {"P:", pen.substr(2)}, 0, 1, 2},
+      {"two columns: the character at the cursor",
+       "P:",
+       {pen, left},
+       {"P:", pen.substr(2)},
+       0,
+       1,
+       2},
       {"two columns: the line's end", "P:", {pen}, {"P:", pen.substr(2)}, 1, 1, 2, true},
       // A redraw of the longest line, 1023 one-column characters of four bytes: with the prompt
       // and the moves, more than 4096 bytes.

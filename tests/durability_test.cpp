@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using harness::WorkDir;
 
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
@@ -116,14 +116,15 @@ TEST(Durability, AStopWhileRecordingWaitsForTheOutcome) {
   const char* why = nullptr;
   harness::Process traced;
   traced.own_group = true;
-  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=rename,write",
-                                          "-e", "inject=rename:signal=TSTP:when=2"},
+  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=rename,write", "-e",
+                                          "inject=rename:signal=TSTP:when=2"},
                                          why);
   if (why != nullptr) GTEST_SKIP() << why;
   harness::PipeRun run(dir, traced);
   run.send(gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed);
   const std::string stop = "--- stopped by SIGTSTP ---";
-  ASSERT_TRUE(harness::within_limit([&] { return dir.read("calls").find(stop) != std::string::npos; }));
+  ASSERT_TRUE(
+      harness::within_limit([&] { return dir.read("calls").find(stop) != std::string::npos; }));
   const std::string calls = dir.read("calls");
   const std::size_t order_line = calls.find("rename(\"dinggou.dat.new\"");
   const std::size_t catalogue = calls.find("rename(\"shangpin.dat.new\"", order_line);
@@ -183,8 +184,8 @@ TEST(Durability, ReplacedFilesKeepTheirPermissions) {
     const char* why = nullptr;
     harness::Process traced;
     traced.umask = umask;
-    traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-P", "dinggou.dat.new",
-                                            "-e", "trace=openat,open,creat,fchmod,chmod,fchmodat"},
+    traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-P", "dinggou.dat.new", "-e",
+                                            "trace=openat,open,creat,fchmod,chmod,fchmodat"},
                                            why);
     if (why != nullptr) GTEST_SKIP() << why;
     EXPECT_EQ(harness::run_script(dir, order_pen, traced).exit_code, 0);

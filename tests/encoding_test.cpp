@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 using expected::esc;
 using expected::menu;
@@ -239,7 +239,7 @@ TEST_F(Utf8Terminal, InvalidBytesInTheTerminalsLineMode) {
     ASSERT_TRUE(run.wait_for_key_mode(false));
     run.send(typed);
     ASSERT_TRUE(run.wait_for_key_mode(true));
-    run.send("\x04");
+    run.send("x0");  // nothing found: a key for the menu, then leave
     run.finish();
     EXPECT_NE(dir.read("output").find(expected::name_echo(word) + expected::name_count(0)),
               std::string::npos)

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 
 namespace expected {
 
-using goods::gbk;
+using encoding::gbk;
 
 inline const std::string esc = "\x1b";
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 using expected::esc;
 using expected::menu;

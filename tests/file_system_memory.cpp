@@ -68,8 +68,7 @@ void memory::reset(std::span<const Fault> faults) {
   folder.faults.assign(faults.begin(), faults.end());
 }
 
-void memory::put(std::string_view name, std::string_view bytes, int mode,
-                 std::string_view owner) {
+void memory::put(std::string_view name, std::string_view bytes, int mode, std::string_view owner) {
   folder.entries[std::string(name)] = {Kind::file, std::string(bytes), mode, std::string(owner)};
 }
 

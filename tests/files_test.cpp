@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogue/screens.h"
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "goods/state.h"
 #include "tests/expected.h"
 #include "tests/file_system_memory.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using goods::file_system::memory::Call;
 using goods::file_system::memory::Fault;
 using goods::file_system::memory::Kind;
@@ -368,10 +368,18 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        "  only its owner or the folder's owner can remove it\n",
        1,
        {listed("shangpin.dat.new", "")}},
-      {"another copy", {{Call::claim}}, nullptr, "",
-       "dinggou: another dinggou is running in this folder; it keeps its files here alone\n", 1},
-      {"another program's lock", {{Call::other_lock}}, nullptr, "",
-       "dinggou: this folder is locked by another program\n", 1},
+      {"another copy",
+       {{Call::claim}},
+       nullptr,
+       "",
+       "dinggou: another dinggou is running in this folder; it keeps its files here alone\n",
+       1},
+      {"another program's lock",
+       {{Call::other_lock}},
+       nullptr,
+       "",
+       "dinggou: this folder is locked by another program\n",
+       1},
       {"another user's lock file",
        {{Call::barred}},
        nullptr,
@@ -387,9 +395,13 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n",
        0,
        {catalogue}},
-      {"the new catalogue's close fails", {{Call::close, "shangpin.dat.new"}}, nullptr,
+      {"the new catalogue's close fails",
+       {{Call::close, "shangpin.dat.new"}},
+       nullptr,
        "file write error\n" + menu_and_farewell},
-      {"a record written short", {{Call::write, "shangpin.dat.new"}}, nullptr,
+      {"a record written short",
+       {{Call::write, "shangpin.dat.new"}},
+       nullptr,
        "file write error\n" + menu_and_farewell},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dialogue/platform.h"
+#include "dialogue/console/platform.h"
 
 namespace console::platform {
 

@@ -15,11 +15,11 @@
 namespace harness {
 
 struct Pty {
-  int columns = 80;          // the terminal's width
-  bool utf8_erase = false;   // its IUTF8 flag set, as inside a UTF-8 terminal
-  bool echo = true;          // its echo as the program finds it (stty -echo: false)
+  int columns = 80;             // the terminal's width
+  bool utf8_erase = false;      // its IUTF8 flag set, as inside a UTF-8 terminal
+  bool echo = true;             // its echo as the program finds it (stty -echo: false)
   bool keys_undefined = false;  // its erase, kill, word-erase and end-of-file keys off (undef)
-  bool job_control = false;  // run as the foreground job of a stand-in shell
+  bool job_control = false;     // run as the foreground job of a stand-in shell
   // Standard input a pipe (what send() writes), or standard output the file "output" in the
   // working directory, or a pipe that nobody reads any more; the other streams the terminal.
   bool input_piped = false;

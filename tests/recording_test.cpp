@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 using expected::entered;
 using expected::esc;

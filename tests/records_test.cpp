@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "encoding/gbk.h"
 #include "goods/catalogue.h"
-#include "goods/gbk.h"
 #include "goods/state.h"
 #include "tests/expected.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 std::string bytes_of(const goods::product& record) {
   unsigned char bytes[goods::product_size];
@@ -32,7 +32,7 @@ TEST(Gbk, LiteralsAreGbkBytes) {
 TEST(Gbk, TableAgreesWithIconv) {
   iconv_t cd = iconv_open("GBK", "UTF-32LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "this C library has no GBK converter";
-  for (const goods::GbkPair& pair : goods::gbk_table) {
+  for (const encoding::GbkPair& pair : encoding::gbk_table) {
     char32_t in = pair.code_point;
     char out[4] = {};
     char* in_at = reinterpret_cast<char*>(&in);

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 #include "tests/tmux.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using harness::quoted;
 using harness::Tmux;
 using harness::utf8_of;

@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using harness::WorkDir;
 
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";

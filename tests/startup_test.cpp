@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 using harness::run_script;
 using harness::WorkDir;
 

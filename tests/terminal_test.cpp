@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 using harness::on_terminal;
 using harness::PtyRun;
@@ -326,7 +326,9 @@ TEST_F(Terminal, ADumbTerminalGetsNoEscapeSequences) {
   ASSERT_TRUE(at_menu(run));
   run.send("2");
   ASSERT_TRUE(run.wait_for_key_mode(false));
-  run.send("abd\x7f" "c\n");
+  run.send(
+      "abd\x7f"
+      "c\n");
   ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("abc"))));
   run.send("\x1b");
   ASSERT_TRUE(run.wait_for(on_terminal(expected::menu)));

@@ -1,6 +1,6 @@
 // Text as the screens put it together: the columns of numbers and prices, variable text.
 
-#include "dialogue/text.h"
+#include "dialogue/console/text.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "goods/gbk.h"
+#include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
 #include "tests/tmux.h"
@@ -64,26 +64,26 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   const std::string before = console.screen();
   const std::size_t page_at = before.find("Active code page: ");
   const std::string page = before.substr(page_at, before.find('\n', page_at) - page_at);
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<"欢迎使用商品订购系统">)));
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请选择 0~3:">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<"欢迎使用商品订购系统">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请选择 0~3:">)));
   console.keys("2");  // no Enter
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请输入你要查找的名称 :">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请输入你要查找的名称 :">)));
   console.text("钢笔");
   console.keys("Enter");
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 您所查找的 钢笔">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 您所查找的 钢笔">)));
   ASSERT_TRUE(console.wait_for(
-      utf8_of(goods::gbk<"   1 钢笔       aa             2000.00 上海    300    0">)));
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 共有 1条记录 !">)));
+      utf8_of(encoding::gbk<"   1 钢笔       aa             2000.00 上海    300    0">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 共有 1条记录 !">)));
   const std::pair<const char*, std::string> steps[] = {
-      {"x", utf8_of(goods::gbk<" 请输入您想订购商品的编号 :">)},
-      {"1 Enter", utf8_of(goods::gbk<" 还剩 300件，请输入您的订购数量 :">)},
-      {"5 Enter", utf8_of(goods::gbk<" 请输入您的邮寄地址 :">)},
-      {"addr Enter", utf8_of(goods::gbk<" 确认请按任意键，重输请按 ESC">)},
-      {"x", utf8_of(goods::gbk<" 继续订购吗 ?(Y/N)">)},
-      {"N", utf8_of(goods::gbk<" 确认订购 ?(Y/N)">)},
-      {"Y", utf8_of(goods::gbk<" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !">)},
-      {"x", utf8_of(goods::gbk<" 请选择 0~3:">)},
-      {"0", utf8_of(goods::gbk<" 谢谢使用，再见！">)},
+      {"x", utf8_of(encoding::gbk<" 请输入您想订购商品的编号 :">)},
+      {"1 Enter", utf8_of(encoding::gbk<" 还剩 300件，请输入您的订购数量 :">)},
+      {"5 Enter", utf8_of(encoding::gbk<" 请输入您的邮寄地址 :">)},
+      {"addr Enter", utf8_of(encoding::gbk<" 确认请按任意键，重输请按 ESC">)},
+      {"x", utf8_of(encoding::gbk<" 继续订购吗 ?(Y/N)">)},
+      {"N", utf8_of(encoding::gbk<" 确认订购 ?(Y/N)">)},
+      {"Y", utf8_of(encoding::gbk<" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !">)},
+      {"x", utf8_of(encoding::gbk<" 请选择 0~3:">)},
+      {"0", utf8_of(encoding::gbk<" 谢谢使用，再见！">)},
   };
   for (const auto& [keys, shown] : steps) {
     console.keys(keys);
@@ -99,11 +99,11 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
 TEST_F(WineConsole, AKeyWithoutACharacter) {
   WorkDir dir;
   Tmux console(console_command(dir));
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请选择 0~3:">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请选择 0~3:">)));
   console.keys("1");
-  ASSERT_TRUE(console.wait_for(utf8_of(goods::gbk<"共有 10条记录 !">)));
+  ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<"共有 10条记录 !">)));
   console.keys("Left");
-  EXPECT_TRUE(console.wait_for(utf8_of(goods::gbk<" 请输入您想订购商品的编号 :">)))
+  EXPECT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请输入您想订购商品的编号 :">)))
       << console.screen();
 }
 
@@ -175,8 +175,8 @@ TEST_F(WineClaim, TheProgramForLinuxAndTheWindowsProgramRefuseEachOther) {
     WorkDir dir;
     harness::PipeRun first(dir, linux_first ? here : windows);
     ASSERT_TRUE(first.wait_for(expected::menu));
-    const harness::Outcome second = harness::run_script(dir, "0", linux_first ? windows : here,
-                                                        {.error_captured = true});
+    const harness::Outcome second =
+        harness::run_script(dir, "0", linux_first ? windows : here, {.error_captured = true});
     EXPECT_EQ(second.exit_code, 1);
     EXPECT_EQ(second.output, "");
     EXPECT_EQ(second.error, refused);
@@ -227,8 +227,14 @@ TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
   if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
   WorkDir dir;
   harness::Process slowed;
-  slowed.wrapper = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=fsync",
-                    "-e", "inject=fsync:delay_enter=3000000"};
+  slowed.wrapper = {"/usr/bin/strace",
+                    "-f",
+                    "-o",
+                    "/dev/null",
+                    "-e",
+                    "trace=fsync",
+                    "-e",
+                    "inject=fsync:delay_enter=3000000"};
   harness::PipeRun run(dir, slowed);
   ASSERT_TRUE(run.wait_for(expected::menu));
   run.send("1x1\n5\naddr\nx");

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "dialogue/output.h"
+#include "dialogue/console/output.h"
 
 namespace console {
 

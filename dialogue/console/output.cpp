@@ -1,4 +1,4 @@
-#include "dialogue/output.h"
+#include "dialogue/console/output.h"
 
 namespace console {
 namespace {

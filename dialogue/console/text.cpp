@@ -1,4 +1,4 @@
-#include "dialogue/text.h"
+#include "dialogue/console/text.h"
 
 #include <charconv>
 #include <cstring>

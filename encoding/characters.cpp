@@ -1,11 +1,11 @@
-#include "dialogue/characters.h"
+#include "encoding/characters.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "dialogue/gbk_widths.h"
+#include "encoding/gbk_widths.h"
 
-namespace console::characters {
+namespace encoding::characters {
 namespace {
 
 // The bytes of the UTF-8 character that `lead` begins; 1 for a byte that begins none.
@@ -121,4 +121,4 @@ int columns(const unsigned char* bytes, std::size_t size) {
   return 2;
 }
 
-}  // namespace console::characters
+}  // namespace encoding::characters

@@ -1,13 +1,13 @@
-#include "dialogue/editing.h"
+#include "dialogue/console/editing.h"
 
 #include <cstring>
 
-#include "dialogue/characters.h"
+#include "encoding/characters.h"
 
 namespace console {
 namespace {
 
-using characters::in_range;
+using encoding::characters::in_range;
 
 // The numbers of a CSI sequence's parameters (ESC [ 1 ; 5 D: 1 and 5), at most four of them;
 // how many there are.

@@ -20,14 +20,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dialogue/platform.h"
-#include "dialogue/posix.h"
-#include "goods/gbk.h"
+#include "dialogue/console/command_line.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/posix.h"
+#include "encoding/gbk.h"
 
 namespace console::platform {
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 // ---- the terminal's settings
 
@@ -239,7 +240,8 @@ void write_stderr(const char* bytes, std::size_t size) {
 
 void write_message(const char* bytes, std::size_t size) {
   char utf8[1024];
-  const std::size_t n = posix::locale_is_utf8() ? posix::to_utf8(bytes, size, utf8, sizeof utf8) : 0;
+  const std::size_t n =
+      posix::locale_is_utf8() ? posix::to_utf8(bytes, size, utf8, sizeof utf8) : 0;
   (void)(n > 0 ? posix::write_all(STDERR_FILENO, utf8, n)
                : posix::write_all(STDERR_FILENO, bytes, size));
 }

@@ -1,12 +1,12 @@
-#include "dialogue/keys.h"
+#include "dialogue/console/keys.h"
 
-#include "dialogue/characters.h"
-#include "dialogue/platform.h"
+#include "dialogue/console/platform.h"
+#include "encoding/characters.h"
 
 namespace console {
 namespace {
 
-using characters::in_range;
+using encoding::characters::in_range;
 
 constexpr int escape_wait_ms = 50;  // the rest of an escape sequence comes sooner than this
 
@@ -65,11 +65,12 @@ bool take_escape_sequence(KeySource& keys, Output& out, Key& key) {
 // or a writer that sends a byte at a time delivers it apart; a byte that cannot continue it ends
 // it, and is the next key.
 void take_rest_of_character(KeySource& keys, Output& out, Key& key) {
-  while (!characters::is_whole(key.bytes, key.size, keys.utf8) && key.size < sizeof key.bytes) {
+  while (!encoding::characters::is_whole(key.bytes, key.size, keys.utf8) &&
+         key.size < sizeof key.bytes) {
     const int b = peek(keys, out, escape_wait_ms);
     if (b < 0) return;
     key.bytes[key.size] = static_cast<unsigned char>(b);
-    if (!characters::begins_character(key.bytes, key.size + 1, keys.utf8)) return;
+    if (!encoding::characters::begins_character(key.bytes, key.size + 1, keys.utf8)) return;
     take_into(keys, key);
   }
 }

@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <span>
 
-#include "dialogue/keys.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/output.h"
-#include "dialogue/platform.h"
-#include "dialogue/text.h"
+#include "dialogue/console/keys.h"
+#include "dialogue/console/line_editor.h"
+#include "dialogue/console/output.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/text.h"
 
 namespace console {
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "dialogue/platform.h"
-#include "dialogue/windows.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/windows.h"
 
 namespace console::platform {
 namespace {

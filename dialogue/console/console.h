@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dialogue/keys.h"
-#include "dialogue/line_editor.h"
-#include "dialogue/text.h"
-#include "dialogue/typed.h"
+#include "dialogue/console/keys.h"
+#include "dialogue/console/line_editor.h"
+#include "dialogue/console/text.h"
+#include "dialogue/console/typed.h"
 
 namespace console {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <span>
 
-#include "dialogue/editing.h"
-#include "dialogue/keys.h"
-#include "dialogue/output.h"
+#include "dialogue/console/editing.h"
+#include "dialogue/console/keys.h"
+#include "dialogue/console/output.h"
 
 namespace console {
 

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 
-#include "goods/gbk_table.h"
+#include "encoding/gbk_table.h"
 
-namespace goods {
+namespace encoding {
 
 template <std::size_t N>
 struct Utf8Literal {
@@ -62,4 +62,4 @@ inline constexpr GbkText<sizeof U.text> gbk_storage = to_gbk(U.text);
 template <Utf8Literal U>
 inline constexpr const char* gbk = gbk_storage<U>.text;
 
-}  // namespace goods
+}  // namespace encoding

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialogue/lines.h"
+#include "dialogue/console/lines.h"
 
 namespace console {
 

@@ -63,21 +63,6 @@ void write_stderr(const char* bytes, std::size_t size);
 // where the locale is UTF-8; in the Windows console, its own characters.
 void write_message(const char* bytes, std::size_t size);
 
-// ---- the command line's answers, before start()
-
-// Whether the user reads Chinese: the language the environment names for messages (the first
-// of LC_ALL, LC_MESSAGES and LANG that is set) is zh; on Windows, where none is named, the
-// user's own language.
-bool user_reads_chinese();
-// Writes GBK text to standard output as the dialogue's output goes there: converted for a
-// terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
-// could be written.
-[[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
-// The help's last line, in GBK: where the manual is on this system.
-std::string_view where_the_manual_is(bool chinese);
-// Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
-bool is_system_help(const char* argument);
-
 // Whether a locale's name names Chinese: "zh", "zh_CN", "zh_TW.UTF-8", "zh@...".
 constexpr bool names_chinese(const char* name) {
   return name[0] == 'z' && name[1] == 'h' &&

@@ -1,8 +1,8 @@
-#include "dialogue/line_editor.h"
+#include "dialogue/console/line_editor.h"
 
 #include <cstring>
 
-#include "dialogue/characters.h"
+#include "encoding/characters.h"
 
 namespace console {
 namespace {
@@ -11,11 +11,11 @@ namespace {
 bool is_blank_between_words(int b) { return b == ' ' || b == '\t'; }
 
 std::size_t size_at(const unsigned char* bytes, std::size_t at, std::size_t length) {
-  return characters::size_at(bytes + at, length - at);
+  return encoding::characters::size_at(bytes + at, length - at);
 }
 
 int columns_at(const LineEditor& e, std::size_t at) {
-  return characters::columns(e.line + at, size_at(e.line, at, e.length));
+  return encoding::characters::columns(e.line + at, size_at(e.line, at, e.length));
 }
 
 int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
@@ -58,8 +58,8 @@ void lay_out_prompt(LineEditor& e) {
   int column = 0;
   std::size_t row_from = 0;
   for (std::size_t i = 0; i < e.prompt_length;) {
-    const std::size_t size = characters::size_at(bytes + i, e.prompt_length - i);
-    const int width = characters::columns(bytes + i, size);
+    const std::size_t size = encoding::characters::size_at(bytes + i, e.prompt_length - i);
+    const int width = encoding::characters::columns(bytes + i, size);
     if (column + width > e.columns) {
       column = 0;
       row_from = i;
@@ -169,7 +169,7 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
 void erase(LineEditor& e, Text& shown) {
   if (e.cursor == 0) return;
   const std::size_t from = before(e, e.cursor);
-  const int columns = characters::columns(e.line + from, e.cursor - from);
+  const int columns = encoding::characters::columns(e.line + from, e.cursor - from);
   const bool at_end = e.cursor == e.length;
   std::memmove(e.line + from, e.line + e.cursor, e.length - e.cursor);
   e.length -= e.cursor - from;

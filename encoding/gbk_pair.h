@@ -1,6 +1,6 @@
 #pragma once
 
-namespace goods {
+namespace encoding {
 
 // One row of the table that turns the program's texts into GBK at compile time.
 struct GbkPair {
@@ -8,4 +8,4 @@ struct GbkPair {
   unsigned short gbk;  // lead byte in the high half, trail byte in the low half
 };
 
-}  // namespace goods
+}  // namespace encoding

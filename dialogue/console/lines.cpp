@@ -1,4 +1,4 @@
-#include "dialogue/lines.h"
+#include "dialogue/console/lines.h"
 
 namespace console {
 

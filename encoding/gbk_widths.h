@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace encoding {
 
 // GBK double-byte characters shown in one column (lead byte << 8 | trail byte), in runs
 // from the first to the last; every other double-byte character takes two columns.
@@ -293,4 +293,4 @@ inline constexpr FourByteRun four_byte_zero[] = {
     {0x03CB8C, 0x03CB92}, {0x0FE249, 0x0FE249}, {0x0FE268, 0x0FE2C7}, {0x0FE348, 0x0FE437},
 };
 
-}  // namespace console
+}  // namespace encoding

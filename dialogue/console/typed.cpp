@@ -1,13 +1,13 @@
-#include "dialogue/typed.h"
+#include "dialogue/console/typed.h"
 
 #include <cstring>
 
-#include "dialogue/characters.h"
+#include "encoding/characters.h"
 
 namespace console {
 namespace {
 
-using characters::in_range;
+using encoding::characters::in_range;
 
 // Blanks and line breaks: what items are separated by.
 bool separates_items(int b) { return b == ' ' || in_range(b, '\t', '\r'); }
@@ -116,7 +116,7 @@ bool take_word(Pending& pending, const LineSource& from, char* word, std::size_t
   std::size_t length;
   bool whole;
   if (!next_word(pending, from, found, length, whole)) return false;
-  const std::size_t kept = characters::cut(found, length, bound);
+  const std::size_t kept = encoding::characters::cut(found, length, bound);
   std::memcpy(word, found, kept);
   word[kept] = '\0';
   return true;
@@ -152,7 +152,7 @@ bool parse_number(const unsigned char* word, std::size_t length, std::int32_t& v
   if (i == length) return false;
   std::int64_t magnitude = 0;
   for (; i < length; ++i) {
-    if (!characters::is_digit(word[i])) return false;
+    if (!encoding::characters::is_digit(word[i])) return false;
     magnitude = magnitude * 10 + (word[i] - '0');
     if (magnitude > std::int64_t{1} << 31) return false;
   }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "dialogue/platform.h"
+#include "dialogue/console/platform.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace console::characters {
+namespace encoding::characters {
 
 constexpr bool in_range(int b, int low, int high) { return b >= low && b <= high; }
 // The first byte of a GBK double-byte or a GB18030 four-byte character.
@@ -43,4 +43,4 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
 // Chinese ones, 1 for most others, none for a combining mark.
 int columns(const unsigned char* bytes, std::size_t size);
 
-}  // namespace console::characters
+}  // namespace encoding::characters

@@ -1,11 +1,12 @@
-#include "dialogue/console.h"
+#include "dialogue/console/console.h"
 
 #include <cstring>
 
-#include "dialogue/editing.h"
-#include "dialogue/lines.h"
-#include "dialogue/output.h"
-#include "dialogue/platform.h"
+#include "dialogue/console/command_line.h"
+#include "dialogue/console/editing.h"
+#include "dialogue/console/lines.h"
+#include "dialogue/console/output.h"
+#include "dialogue/console/platform.h"
 
 namespace console {
 namespace {

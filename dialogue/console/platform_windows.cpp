@@ -12,15 +12,16 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "dialogue/characters.h"
-#include "dialogue/platform.h"
-#include "dialogue/windows.h"
-#include "goods/gbk.h"
+#include "dialogue/console/command_line.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/windows.h"
+#include "encoding/characters.h"
+#include "encoding/gbk.h"
 
 namespace console::platform {
 namespace {
 
-using goods::gbk;
+using encoding::gbk;
 
 constexpr UINT gbk_page = 936;
 
@@ -71,8 +72,8 @@ void write_to_console(const char* bytes, std::size_t size) {
     const std::size_t part = size < write_size ? size : write_size;
     std::memcpy(joined + held_size, bytes, part);
     const std::size_t total = held_size + part;
-    const std::size_t tail =
-        characters::unfinished_tail(reinterpret_cast<const unsigned char*>(joined), total);
+    const std::size_t tail = encoding::characters::unfinished_tail(
+        reinterpret_cast<const unsigned char*>(joined), total);
     write_all(joined, total - tail, output);
     std::memmove(joined, joined + total - tail, tail);
     held_size = tail;
@@ -251,7 +252,7 @@ bool write_text(const char* bytes, std::size_t size, HANDLE to) {
   if (!is_console(to)) return write_all(bytes, size, to);
   while (size > 0) {
     const int part = size < 4096 ? static_cast<int>(size) : 4096;
-    const int whole = part - static_cast<int>(characters::unfinished_tail(
+    const int whole = part - static_cast<int>(encoding::characters::unfinished_tail(
                                  reinterpret_cast<const unsigned char*>(bytes), part));
     wchar_t text[4096];
     const int length = MultiByteToWideChar(gbk_page, 0, bytes, whole, text, 4096);

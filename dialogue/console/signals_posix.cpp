@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "dialogue/platform.h"
-#include "dialogue/posix.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/posix.h"
 
 namespace console::platform {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dialogue/text.h"
+#include "dialogue/console/text.h"
 
 namespace console {
 
@@ -36,8 +36,8 @@ enum class Edit {
   end,
   word_left,   // to the start of the word before the cursor
   word_right,  // to the end of the word after it
-  earlier,  // Up: the line typed before the one shown
-  later,    // Down: the line typed after it
+  earlier,     // Up: the line typed before the one shown
+  later,       // Down: the line typed after it
 };
 
 inline constexpr std::size_t line_capacity = 4095;  // as a terminal's line mode takes

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dialogue/characters.h"
-#include "dialogue/platform.h"
-#include "dialogue/posix.h"
+#include "dialogue/console/platform.h"
+#include "dialogue/console/posix.h"
+#include "encoding/characters.h"
 
 namespace console::platform {
 namespace {
@@ -146,11 +146,11 @@ std::size_t posix::to_gbk(const unsigned char* line, std::size_t size, unsigned 
   char* out = reinterpret_cast<char*>(gbk);
   const auto unknown = [](const unsigned char* at, std::size_t left, char*& to) {
     *to++ = '?';
-    return characters::utf8_at(at, left);
+    return encoding::characters::utf8_at(at, left);
   };
   std::size_t taken =
       convert(from_terminal, reinterpret_cast<const char*>(line), size, out, unknown);
-  for (; taken < size; taken += characters::utf8_at(line + taken, size - taken)) {
+  for (; taken < size; taken += encoding::characters::utf8_at(line + taken, size - taken)) {
     *out++ = '?';  // a character the line ends before it is finished
   }
   return static_cast<std::size_t>(out - reinterpret_cast<char*>(gbk));

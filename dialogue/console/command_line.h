@@ -1,0 +1,24 @@
+#pragma once
+// What the command line's answers need of the system, before the dialogue starts and without
+// it: the user's language, the help's bytes out, where the manual is. Each system's platform
+// file implements it, as it does platform.h.
+
+#include <cstddef>
+#include <string_view>
+
+namespace console::platform {
+
+// Whether the user reads Chinese: the language the environment names for messages (the first
+// of LC_ALL, LC_MESSAGES and LANG that is set) is zh; on Windows, where none is named, the
+// user's own language.
+bool user_reads_chinese();
+// Writes GBK text to standard output as the dialogue's output goes there: converted for a
+// terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
+// could be written.
+[[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
+// The help's last line, in GBK: where the manual is on this system.
+std::string_view where_the_manual_is(bool chinese);
+// Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
+bool is_system_help(const char* argument);
+
+}  // namespace console::platform
