@@ -23,7 +23,10 @@ Screen end_of_input(Flow&) {
 bool start_up() {
   const goods::Claim claim = goods::claim_folder();
   say_claim(claim);
-  if (claim != goods::Claim::ours && claim != goods::Claim::none) return false;
+  // In a folder that takes no file the catalogue's write fails too, and says so.
+  const bool may_go_on = claim == goods::Claim::ours || claim == goods::Claim::none ||
+                         claim == goods::Claim::unwritable;
+  if (!may_go_on) return false;
   goods::begin_run();
   // Every start writes the same built-in catalogue: replaced whole, without the syncs.
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);

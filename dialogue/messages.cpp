@@ -13,14 +13,23 @@ struct Message {
   const char* chinese;  // GBK
 };
 
+// Each within 79 columns, so that an 80-column console wraps none.
 constexpr Message another_copy = {
-    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n",
+    "dinggou: another dinggou is running in this folder; wait until it has ended\n",
     gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">};
 constexpr Message another_program = {"dinggou: this folder is locked by another program\n",
                                      gbk<"dinggou：这个文件夹已被另一个程序锁定\n">};
 constexpr Message no_lock = {
-    "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n",
-    gbk<"dinggou：这个文件夹无法加锁，另一个 dinggou 在这里运行时不会被阻止\n">};
+    "dinggou: no lock works in this folder; a second dinggou would not be stopped\n",
+    gbk<"dinggou：这个文件夹无法加锁，在这里再启动的 dinggou 不会被阻止\n">};
+constexpr Message unwritable = {
+    "dinggou: this folder cannot be written; start dinggou in a folder of your own\n",
+    gbk<"dinggou：不能在这个文件夹中写入文件，请在自己的文件夹中运行 dinggou\n">};
+// Around the argument.
+constexpr Message unknown[] = {
+    {"dinggou: unknown argument '", gbk<"dinggou：不认识的参数“">},
+    {"' (try --help)\n", gbk<"”（用法请看 --help）\n">},
+};
 // Around a file's name and its owner's.
 constexpr Message in_the_way[] = {
     {"dinggou: ", gbk<"dinggou：">},
@@ -60,8 +69,17 @@ void say_claim(goods::Claim claim) {
       }
       break;
     case goods::Claim::none: say(no_lock); break;
+    case goods::Claim::unwritable: say(unwritable); break;
     case goods::Claim::ours: break;
   }
+}
+
+void say_unknown_argument(const char* argument) {
+  console::Text text;
+  console::append(text, in_language(unknown[0]));
+  console::append(text, argument);
+  console::append(text, in_language(unknown[1]));
+  console::write_message(std::string_view(text.bytes, text.size));
 }
 
 void say_what_stands_in_the_way() {

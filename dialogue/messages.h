@@ -9,6 +9,8 @@ namespace dialogue {
 
 // What the claim of the folder found, where the program does not have it to itself.
 void say_claim(goods::Claim claim);
+// An argument that is no option.
+void say_unknown_argument(const char* argument);
 // Where a write was not made because another user's file stands at one of its names: whose
 // file it is, and who may remove it. Nothing otherwise.
 void say_what_stands_in_the_way();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dialogue/console/console.h"
+#include "dialogue/messages.h"
 #include "encoding/gbk.h"
 
 namespace dialogue {
@@ -97,11 +98,7 @@ int answer_arguments(int argc, char** argv) {
   if (argc == 2 && is(argument, "--version")) return answer("dinggou " DINGGOU_VERSION "\n");
   // One option at a time: after a known one, the next argument is the one not understood.
   const bool known = asks_for_help(argument) || is(argument, "--version");
-  console::Text message;
-  console::append(message, "dinggou: unknown argument '");
-  console::append(message, known ? argv[2] : argument);
-  console::append(message, "' (try --help)\n");
-  console::write_stderr(std::string_view(message.bytes, message.size));
+  say_unknown_argument(known ? argv[2] : argument);
   return 2;
 }
 

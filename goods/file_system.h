@@ -50,6 +50,7 @@ enum class Claim {
   held_by_another,   // the folder is locked by a program not known to be this one
   lock_file_barred,  // another user's lock file that may be neither opened nor removed
   none,              // no lock works in the folder: the program runs unclaimed
+  unwritable,        // no file can be made in the folder: the program cannot run there
 };
 // The lock file's name, in `lock_file_barred`'s message.
 inline constexpr const char* lock_name = ".dinggou.lock";

@@ -40,20 +40,24 @@ int regular(int fd) {
 // take its lock. Anything else at its name (a link, a FIFO), and another user's lock file that
 // may not even be read (left by a copy of old), is removed first where the folder allows it:
 // the name is the program's, and is never opened through. -1 with `barred` set where such a
-// file stays.
-int open_lock_file(bool& made, bool& barred) {
+// file stays, `unwritable` where the folder takes no new file.
+int open_lock_file(bool& made, bool& barred, bool& unwritable) {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int tries = 0; tries < 3; ++tries) {
     int fd = ::open(lock_name, O_RDWR | O_CREAT | O_EXCL | flags, 0644);
     made = fd >= 0;
     if (made) (void)::fchmod(fd, 0644);
-    if (fd < 0 && errno == EEXIST) fd = ::open(lock_name, O_RDWR | flags);
+    if (fd < 0 && errno != EEXIST) {  // no new file: a folder that takes none, unless one came
+      struct stat status {};
+      unwritable = ::lstat(lock_name, &status) != 0;
+      if (unwritable) return -1;
+      continue;
+    }
+    if (fd < 0) fd = ::open(lock_name, O_RDWR | flags);
     if (fd < 0 && errno == EACCES) fd = ::open(lock_name, O_RDONLY | flags);
     const int open_error = errno;
     if (regular(fd) >= 0) return fd;
     if (fd < 0 && open_error == ENOENT) continue;  // removed by a copy that was ending
-    struct stat status {};
-    if (fd < 0 && open_error != ELOOP && ::lstat(lock_name, &status) != 0) return -1;
     if (::unlink(lock_name) != 0) {
       barred = errno == EPERM || errno == EACCES;
       return -1;
@@ -98,9 +102,11 @@ bool still_named(int fd) {
 // (then one this copy made is still removed at the end).
 Claim claim_lock_file() {
   for (int tries = 0; tries < 100; ++tries) {
-    bool made = false, barred = false;
-    const int fd = open_lock_file(made, barred);
-    if (fd < 0) return barred ? Claim::lock_file_barred : Claim::none;
+    bool made = false, barred = false, unwritable = false;
+    const int fd = open_lock_file(made, barred, unwritable);
+    if (fd < 0) {
+      return barred ? Claim::lock_file_barred : unwritable ? Claim::unwritable : Claim::none;
+    }
     int locked = lock(fd);
     if (locked == 0) locked = lock_as_wine_sees(fd);
     if (locked == 0 && still_named(fd)) {
@@ -207,6 +213,7 @@ Claim claim_folder() {
   const int folder_locked = folder >= 0 ? lock(folder) : EACCES;
   const Claim by_file = claim_lock_file();
   if (by_file == Claim::held || by_file == Claim::lock_file_barred) return by_file;
+  if (by_file == Claim::unwritable) return by_file;
   if (folder_locked == EWOULDBLOCK) {
     release_folder();
     return Claim::held_by_another;

@@ -194,8 +194,10 @@ Claim claim_folder() {
     if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
-  return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? Claim::held
-                                                                           : Claim::none;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::held;
+  // Still refused after a second: not a copy that was ending, a folder that takes no file.
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Claim::unwritable
+                                                                      : Claim::none;
 }
 
 // Deleted while it is still locked, so that no copy takes a lock on a file that is going.

@@ -21,10 +21,8 @@ namespace {
 using encoding::gbk;
 using harness::WorkDir;
 
-const std::string refused =
-    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n";
-const std::string unclaimed =
-    "dinggou: no lock can be had in this folder; another dinggou here would not be stopped\n";
+const std::string& refused = expected::another_copy;
+const std::string& unclaimed = expected::no_lock;
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
 
 harness::Process as(int user) {
@@ -127,13 +125,24 @@ TEST(Claim, AnotherUsersLockFileLeftBehind) {
     } else {
       EXPECT_EQ(run.exit_code, 1);
       EXPECT_EQ(run.output, "");
-      EXPECT_EQ(run.error,
-                "dinggou: .dinggou.lock belongs to another user (root);\n"
-                "  only its owner or the folder's owner can remove it\n");
+      EXPECT_EQ(run.error, expected::in_the_way(".dinggou.lock", "root"));
       EXPECT_FALSE(dir.exists("shangpin.dat"));
       EXPECT_EQ(mode_of(dir, ".dinggou.lock"), 0600u);
     }
   }
+}
+
+// A folder its user may not write: one message says so and what to do, with the dialogue's own
+// words, and no warning about locks.
+TEST(Claim, AFolderThatCannotBeWritten) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  WorkDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const harness::Outcome run =
+      harness::run_script(dir, "0", as(harness::nobody), {.error_captured = true});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "cannot open file\n");
+  EXPECT_EQ(run.error, expected::unwritable);
 }
 
 // A lock on the folder that the lock file does not share is another program's: said so, and

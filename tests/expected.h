@@ -105,6 +105,18 @@ inline const std::string list_header =
 inline const std::string confirm_question = gbk<"\n 确认订购 ?(Y/N)\n">;
 inline const std::string closing = gbk<" 您已完成订购，您所订购商品会尽快寄给您，谢谢惠顾 !\n">;
 inline const std::string cannot_open = gbk<" 不能打开文件 !\n">;
+
+// The program's own messages on standard error, in English.
+inline const std::string another_copy =
+    "dinggou: another dinggou is running in this folder; wait until it has ended\n";
+inline const std::string no_lock =
+    "dinggou: no lock works in this folder; a second dinggou would not be stopped\n";
+inline const std::string unwritable =
+    "dinggou: this folder cannot be written; start dinggou in a folder of your own\n";
+inline std::string in_the_way(const std::string& name, const std::string& owner) {
+  return "dinggou: " + name + " belongs to another user (" + owner +
+         ");\n  only its owner or the folder's owner can remove it\n";
+}
 inline const std::string write_error = gbk<" 写入文件错误 ">;
 
 // `text` once for each of `records` records, as a write that fails for them reports it.

@@ -31,6 +31,7 @@ struct Folder {
   std::map<int, Descriptor> open;
   int next_fd = 3;
   bool claimed = false;
+  bool unwritable = false;
   int syncs = 0;
   std::vector<memory::Fault> faults;
   std::map<std::pair<memory::Call, std::string>, int> calls;
@@ -116,7 +117,9 @@ bool others(std::string_view name) {
 }  // namespace
 
 int create_new(const char* name, const char* like) {
-  if (folder.entries.contains(name) || fails(memory::Call::create, name)) return -1;
+  if (folder.unwritable || folder.entries.contains(name) || fails(memory::Call::create, name)) {
+    return -1;
+  }
   const int mode = others(like) ? -1 : memory::mode_of(like);
   folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
   folder.open[folder.next_fd] = {name, true, 0};
@@ -211,6 +214,10 @@ Claim claim_folder() {
     return Claim::lock_file_barred;
   }
   if (fails(memory::Call::lock, "")) return Claim::none;
+  if (fails(memory::Call::unwritable, "")) {
+    folder.unwritable = true;
+    return Claim::unwritable;
+  }
   folder.claimed = true;
   return Claim::ours;
 }

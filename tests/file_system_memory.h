@@ -25,6 +25,7 @@ enum class Call {
   lock,         // claim_folder(): no lock can be had in the folder
   other_lock,   // claim_folder(): another program holds the folder's lock
   barred,       // claim_folder(): another user's lock file, that may not be opened, is there
+  unwritable,   // claim_folder(): the folder takes no new file (then no create either)
 };
 
 struct Fault {

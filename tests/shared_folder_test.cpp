@@ -56,10 +56,7 @@ Owned owned(const WorkDir& dir, const char* name) {
   return {status.st_uid, status.st_mode & 07777};
 }
 
-std::string in_the_way(const char* name) {
-  return std::string("dinggou: ") + name +
-         " belongs to another user (root);\n  only its owner or the folder's owner can remove it\n";
-}
+std::string in_the_way(const char* name) { return expected::in_the_way(name, "root"); }
 
 // Another user's files at the data files' names, in a folder where the program may replace
 // them: they lend neither their permission bits nor, for the catalogue, their bytes.

@@ -63,8 +63,18 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     std::vector<std::string> arguments;
     std::string output_begins, error;
     int exit_code;
+    std::vector<std::string> locale = {"LC_ALL=C"};
   };
+  // In Chinese where the locale names it, in its encoding (the Windows program's off its
+  // console: the code page of Chinese Windows).
+  const std::string unknown_in_chinese = gbk<"dinggou：不认识的参数“-x”（用法请看 --help）\n">;
   const Case cases[] = {
+      {{"-x"}, "", unknown_in_chinese, 2, {"LANG=zh_CN.GBK"}},
+      {{"-x"},
+       "",
+       harness::windows_program() ? unknown_in_chinese : harness::utf8_of(unknown_in_chinese),
+       2,
+       {"LANG=zh_CN.UTF-8"}},
       {{"--help"}, "Usage: dinggou\n", "", 0},
       {{"-h"}, "Usage: dinggou\n", "", 0},
       {{"--version"}, "dinggou " DINGGOU_VERSION "\n", "", 0},
@@ -85,6 +95,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     WorkDir dir;
     harness::Process process;
     process.arguments = c.arguments;
+    process.locale = c.locale;
     const harness::Outcome run = run_script(dir, "1", process, {.error_captured = true});
     const std::string named = c.arguments[0];
     EXPECT_TRUE(run.output.starts_with(c.output_begins)) << named << ": " << run.output;

@@ -161,8 +161,7 @@ TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
-const std::string refused =
-    "dinggou: another dinggou is running in this folder; it keeps its files here alone\n";
+const std::string& refused = expected::another_copy;
 
 // The program built for this system and the Windows program meet each other's claim in one
 // folder, whichever starts first: wine makes the Windows program's lock a POSIX record lock,

@@ -176,6 +176,7 @@ Streams start() {
   converting_output = utf8 && streams.output_terminal && posix::convert_output();
   converting_input = utf8 && streams.input_terminal && posix::convert_input();
   if (streams.input_terminal) {
+    posix::wake_waits();
     streams.utf8_keys = utf8;
     prepare_settings(converting_input);
     take_terminal(streams.output_terminal);
@@ -260,9 +261,18 @@ std::string_view where_the_manual_is(bool chinese) {
 
 bool is_system_help(const char*) { return false; }
 
+// A continue or a new size ends the wait, as the signal itself would if it came a moment later.
 bool input_waiting(int wait_ms) {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&fd, 1, wait_ms);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}};
+  const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, wait_ms);
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+    // Taken by a wait that could have blocked, after which the flags are looked at; a look at
+    // what is there leaves it for the wait that follows.
+    char drained[16];
+    while (wait_ms != 0 && ::read(fds[1].fd, drained, sizeof drained) > 0) {
+    }
+    return fds[0].revents != 0;
+  }
   // Anything but a signal is for read() to meet: an error, the end.
   return ready > 0 || (ready < 0 && errno != EINTR);
 }

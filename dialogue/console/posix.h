@@ -21,6 +21,10 @@ void take_terminal_again();
 // stop gives it back and takes it again on continuing. A signal the program's parent set to be
 // ignored stays ignored.
 void install_handlers();
+// From now on a continue or a new size wakes a wait for input (a terminal's: nothing else is
+// continued or resized), through the descriptor that wake_fd() gives, -1 until then.
+void wake_waits();
+int wake_fd();
 
 // ---- conversion, where the terminal's locale is UTF-8
 

@@ -3,7 +3,9 @@
 // not be cut in half. A handler only gives the terminal back and lets the signal act, or notes
 // what happened for the console to act on.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -30,6 +32,13 @@ constexpr Ending ending[] = {
 void (*volatile ending_step)() = nullptr;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
+// A byte in it wakes a wait for input that began just before the signal came, which would
+// otherwise wait on: the flag alone is seen only once the wait returns.
+int wake[2] = {-1, -1};
+
+void wake_the_wait() {
+  if (wake[1] >= 0) (void)!::write(wake[1], "", 1);
+}
 sigset_t before_holding;
 
 void install(int signal, void (*handler)(int)) {
@@ -76,11 +85,17 @@ extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
   posix::take_terminal_again();
   continued = 1;
+  wake_the_wait();
   errno = saved_errno;
 }
 
 // The line being edited is shown again at the new width, by the editor.
-extern "C" void on_resize_signal(int) { resized = 1; }
+extern "C" void on_resize_signal(int) {
+  const int saved_errno = errno;
+  resized = 1;
+  wake_the_wait();
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -91,6 +106,12 @@ void posix::install_handlers() {
   for (const Ending& e : ending) install_unless_ignored(e.signal, on_ending_signal);
   install_unless_ignored(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue_signal);
+}
+
+int posix::wake_fd() { return wake[0]; }
+
+void posix::wake_waits() {
+  if (wake[0] < 0 && ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
 }
 
 bool take_continued() {
