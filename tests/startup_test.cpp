@@ -109,8 +109,10 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   }
 }
 
-// The help in the user's language, in the terminal's encoding as all output is: Chinese where
-// the locale names Chinese (GBK on a pipe, UTF-8 on a UTF-8 terminal), English elsewhere.
+// The help in the user's language, in the locale's encoding whatever the stream: Chinese where
+// the locale names Chinese (UTF-8 in a UTF-8 locale, to a pipe as to a terminal; GBK in a GBK
+// one; the Windows program's off its console, the code page of Chinese Windows), English
+// elsewhere. LC_ALL comes before LC_MESSAGES, and that before LANG.
 TEST(StartUp, HelpInTheUsersLanguage) {
   struct Case {
     std::vector<std::string> locale;
@@ -132,6 +134,7 @@ TEST(StartUp, HelpInTheUsersLanguage) {
       {{"LANG=zh_TW.UTF-8"}, chinese, chinese_end},
       {{"LC_MESSAGES=zh_CN.UTF-8", "LANG=C"}, chinese, chinese_end},
       {{"LC_ALL=C", "LANG=zh_CN.UTF-8"}, english, english_end},
+      {{"LC_ALL=C", "LC_MESSAGES=zh_CN.UTF-8"}, english, english_end},
       {{"LANG=zh"}, chinese, chinese_end},
       {{"LANG=zhx_YY"}, english, english_end},
   };
@@ -142,8 +145,14 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     const harness::Outcome piped = run_script(dir, "", process, {.error_captured = true});
     EXPECT_EQ(piped.exit_code, 0);
     EXPECT_EQ(piped.error, "");
-    EXPECT_TRUE(piped.output.starts_with(c.first)) << piped.output.substr(0, 40);
-    EXPECT_TRUE(piped.output.ends_with(c.last)) << piped.output.substr(piped.output.size() - 40);
+    const bool utf8 = !windows && c.locale.back().find("UTF-8") != std::string::npos &&
+                      c.locale.front() != "LC_ALL=C";
+    const auto encoded = [&](const std::string& text) {
+      return utf8 ? harness::utf8_of(text) : text;
+    };
+    EXPECT_TRUE(piped.output.starts_with(encoded(c.first))) << piped.output.substr(0, 40);
+    EXPECT_TRUE(piped.output.ends_with(encoded(c.last)))
+        << piped.output.substr(piped.output.size() - 40);
     if (c.first == english) {  // an 80-column console wraps nothing
       for (std::size_t at = 0, end; (end = piped.output.find('\n', at)) != std::string::npos;
            at = end + 1) {
@@ -152,10 +161,7 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     }
     if (harness::no_terminal_tests() != nullptr || harness::utf8_of("a").empty()) continue;
     harness::PtyRun on_terminal(dir, process);
-    const bool utf8 =
-        c.locale.back().find("UTF-8") != std::string::npos && c.locale.front() != "LC_ALL=C";
-    EXPECT_SAME_BYTES(on_terminal.finish().output,
-                      harness::on_terminal(utf8 ? harness::utf8_of(piped.output) : piped.output));
+    EXPECT_SAME_BYTES(on_terminal.finish().output, harness::on_terminal(piped.output));
   }
 }
 

@@ -250,7 +250,9 @@ void write_message(const char* bytes, std::size_t size) {
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
 
 bool write_answer(const char* bytes, std::size_t size) {
-  converting_output = ::isatty(STDOUT_FILENO) && posix::locale_is_utf8() && posix::convert_output();
+  // The help is not the dialogue: it is in the locale's encoding whatever the stream, as
+  // programs write their help (dinggou --help | less, > help.txt).
+  converting_output = posix::locale_is_utf8() && posix::convert_output();
   const bool written = write_output(bytes, size);
   return (!converting_output || posix::finish_output()) && written;
 }
