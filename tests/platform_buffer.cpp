@@ -114,7 +114,7 @@ bool write_answer(const char* bytes, std::size_t size) {
   return true;
 }
 
-std::string_view where_the_manual_is(bool) { return "The manual: man dinggou\n"; }
+std::string_view help_for_this_system(bool) { return "The manual: man dinggou\n"; }
 
 bool is_system_help(const char*) { return false; }
 

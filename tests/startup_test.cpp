@@ -153,6 +153,9 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     EXPECT_TRUE(piped.output.starts_with(encoded(c.first))) << piped.output.substr(0, 40);
     EXPECT_TRUE(piped.output.ends_with(encoded(c.last)))
         << piped.output.substr(piped.output.size() - 40);
+    // The keys that edit a line where it runs: a terminal's, or the Windows console's own.
+    EXPECT_EQ(piped.output.find("Ctrl-U") != std::string::npos, !windows) << c.locale[0];
+    EXPECT_EQ(piped.output.find("Ctrl-Z") != std::string::npos, windows) << c.locale[0];
     if (c.first == english) {  // an 80-column console wraps nothing
       for (std::size_t at = 0, end; (end = piped.output.find('\n', at)) != std::string::npos;
            at = end + 1) {

@@ -16,8 +16,9 @@ bool user_reads_chinese();
 // terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
 // could be written.
 [[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
-// The help's last line, in GBK: where the manual is on this system.
-std::string_view where_the_manual_is(bool chinese);
+// The help's last part, in GBK: the keys that edit a line on this system, the encoding, where
+// the manual is.
+std::string_view help_for_this_system(bool chinese);
 // Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
 bool is_system_help(const char* argument);
 

@@ -92,8 +92,8 @@ bool write_answer(std::string_view gbk) { return platform::write_answer(gbk.data
 
 bool user_reads_chinese() { return platform::user_reads_chinese(); }
 
-std::string_view where_the_manual_is(bool chinese) {
-  return platform::where_the_manual_is(chinese);
+std::string_view help_for_this_system(bool chinese) {
+  return platform::help_for_this_system(chinese);
 }
 
 bool is_system_help(const char* argument) { return platform::is_system_help(argument); }

@@ -53,7 +53,7 @@ bool user_reads_chinese();
 // A message of the program's own in GBK on standard error, in the user's encoding, after what
 // the dialogue printed before it.
 void write_message(std::string_view gbk);
-std::string_view where_the_manual_is(bool chinese);
+std::string_view help_for_this_system(bool chinese);
 bool is_system_help(const char* argument);
 
 // One key press: 0-255, key_other or key_end.
