@@ -353,7 +353,8 @@ class WineWindow : public testing::Test {
         "wine wineconsole " + (alone() ? name_ : "parent.exe " + name_) + " >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(harness::within_limit([&] {
-      window_ = output_of(xdo("search --name " + (alone() ? name_ : std::string("parent.exe"))));
+      // Its title the program's path, then the program's name: both hold "dinggou".
+      window_ = output_of(xdo("search --name dinggou"));
       return !window_.empty() && dir_.exists("shangpin.dat");
     })) << "no console window with the program in it";
     window_ = window_.substr(0, window_.find('\n'));
@@ -413,8 +414,18 @@ TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
   keys("ctrl+c");
   ASSERT_TRUE(program_ends());
   ASSERT_TRUE(harness::within_limit([&] { return dir_.exists("after"); }));
-  EXPECT_EQ(dir_.read("after"), dir_.read("before"));
-  EXPECT_NE(dir_.read("before"), "936 936\n") << "the test needs a console not in code page 936";
+  EXPECT_EQ(dir_.read("after"), dir_.read("before"));  // the title too
+  EXPECT_FALSE(dir_.read("before").starts_with("936 936\n"))
+      << "the test needs a console not in code page 936";
+}
+
+// While the program runs, the window's title is its name, not the path it was started by.
+TEST_F(WineWindow, TheWindowsTitle) {
+  EXPECT_TRUE(harness::within_limit([&] {
+    return output_of(xdo("getwindowname " + window_)) == "dinggou 商品订购\n";
+  })) << output_of(xdo("getwindowname " + window_));
+  keys("0");
+  ASSERT_TRUE(program_ends());
 }
 
 // Closing the window (WM_DELETE_WINDOW, as a window manager's close button sends it) ends the

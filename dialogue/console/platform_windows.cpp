@@ -30,18 +30,23 @@ HANDLE output = nullptr;
 bool console_input = false;
 bool console_output = false;
 
-// ---- code pages: 936 while the program runs, the user's again on every way out
+// ---- code pages: 936 while the program runs, the user's again on every way out; the
+// window's title the program's name while it runs, the one it had again after
 
 UINT users_input_page = 0;
 UINT users_output_page = 0;
+wchar_t users_title[1024];
+bool title_taken = false;
 volatile LONG pages_set = 0;
 
 void take_code_pages() {
   users_input_page = GetConsoleCP();
   users_output_page = GetConsoleOutputCP();
+  title_taken = GetConsoleTitleW(users_title, 1024) > 0;
   InterlockedExchange(&pages_set, 1);
   SetConsoleCP(gbk_page);
   SetConsoleOutputCP(gbk_page);
+  if (title_taken) SetConsoleTitleW(L"dinggou \u5546\u54c1\u8ba2\u8d2d");  // 商品订购
 }
 
 bool is_console(HANDLE handle) {
@@ -174,6 +179,7 @@ void windows::give_back_code_pages() {
   if (InterlockedExchange(&pages_set, 0) == 0) return;
   SetConsoleCP(users_input_page);
   SetConsoleOutputCP(users_output_page);
+  if (title_taken) SetConsoleTitleW(users_title);
 }
 
 Streams start() {

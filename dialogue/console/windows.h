@@ -4,7 +4,8 @@
 
 namespace console::platform::windows {
 
-// Gives the user's code pages back, once, if the program set its own; safe on any thread.
+// Gives the user's code pages and the window's title back, once, if the program set its own;
+// safe on any thread.
 void give_back_code_pages();
 // Handles the console's events from now on: Ctrl-C, Ctrl-Break, the window closed, the user
 // logging off.
