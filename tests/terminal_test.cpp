@@ -376,6 +376,34 @@ TEST_F(Terminal, AFourByteCharacterOfOneColumn) {
   EXPECT_TRUE(run.wait_for("\x81\x30\x8a\x31\b \b"));
 }
 
+// A writer that sends a byte at a time, with pauses (a serial line, a slow link): a character is
+// one key all the same. On a GB18030 terminal ä at the menu is no 0 that ends the program; on a
+// UTF-8 one 钢笔 typed so is found.
+TEST_F(Terminal, ACharacterWhoseBytesComeApart) {
+  const auto slowly = [](PtyRun& run, const std::string& bytes, int gap_us) {
+    for (const char byte : bytes) {
+      run.send(std::string(1, byte));
+      ::usleep(static_cast<useconds_t>(gap_us));
+    }
+  };
+  for (const int gap_us : {1000, 5000, 20000}) {
+    SCOPED_TRACE(gap_us);
+    WorkDir gb18030_dir;
+    PtyRun gb18030(gb18030_dir, {.locale = {"LANG=zh_CN.GB18030"}});
+    ASSERT_TRUE(at_menu(gb18030));
+    slowly(gb18030, "\x81\x30\x8a\x31", gap_us);
+    gb18030.send("2");
+    EXPECT_TRUE(gb18030.wait_for(on_terminal(expected::name_prompt)));
+    WorkDir utf8_dir;
+    PtyRun utf8(utf8_dir, {.locale = {"LANG=C.UTF-8"}});
+    ASSERT_TRUE(utf8.wait_for_key_mode(true));
+    utf8.send("2");
+    ASSERT_TRUE(utf8.wait_for(harness::utf8_of(on_terminal(expected::name_prompt))));
+    slowly(utf8, "钢笔\n", gap_us);
+    EXPECT_TRUE(utf8.wait_for(harness::utf8_of(on_terminal(expected::rows[0]))));
+  }
+}
+
 // Ctrl-D at the start of a line is the end of input on a terminal.
 TEST_F(Terminal, EndOfInputAtALineRead) {
   WorkDir dir;
