@@ -99,13 +99,11 @@ void write(const char* bytes, std::size_t size) {
   if (output_since_input > output_without_input_limit) std::abort();  // a screen in a loop
 }
 
-void write_stderr(const char* bytes, std::size_t size) {
+void write_message(const char* bytes, std::size_t size) {
   const std::size_t room = sizeof messages - messages_size;
   std::memcpy(messages + messages_size, bytes, size < room ? size : room);
   messages_size += size < room ? size : room;
 }
-
-void write_message(const char* bytes, std::size_t size) { write_stderr(bytes, size); }
 
 bool user_reads_chinese() { return false; }
 

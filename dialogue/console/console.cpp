@@ -98,8 +98,6 @@ std::string_view help_for_this_system(bool chinese) {
 
 bool is_system_help(const char* argument) { return platform::is_system_help(argument); }
 
-void write_stderr(std::string_view text) { platform::write_stderr(text.data(), text.size()); }
-
 void write_message(std::string_view gbk) {
   flush(state.output);
   platform::write_message(gbk.data(), gbk.size());

@@ -46,9 +46,8 @@ void print_text(const char (&variable)[N]) {
 }
 
 // For the command line, without the dialogue (see platform.h): an answer on standard output,
-// false if it could not all be written; a message on standard error, as it stands.
+// false if it could not all be written.
 [[nodiscard]] bool write_answer(std::string_view gbk);
-void write_stderr(std::string_view text);
 bool user_reads_chinese();
 // A message of the program's own in GBK on standard error, in the user's encoding, after what
 // the dialogue printed before it.

@@ -57,10 +57,9 @@ inline constexpr std::size_t write_size = 8192;
 // Writes GBK bytes, converted to what the terminal shows. Failures are dropped: when nobody
 // can read the output, there is nobody to tell.
 void write(const char* bytes, std::size_t size);
-// Writes a message to standard error as it stands. Like write(), it works before start().
-void write_stderr(const char* bytes, std::size_t size);
 // Writes a message of the program's own, in GBK, to standard error in the user's encoding: UTF-8
-// where the locale is UTF-8; in the Windows console, its own characters.
+// where the locale is UTF-8; in the Windows console, its own characters. It works before
+// start().
 void write_message(const char* bytes, std::size_t size);
 
 // Whether a locale's name names Chinese: "zh", "zh_CN", "zh_TW.UTF-8", "zh@...".

@@ -235,10 +235,6 @@ bool write_output(const char* bytes, std::size_t size) {
 
 void write(const char* bytes, std::size_t size) { (void)write_output(bytes, size); }
 
-void write_stderr(const char* bytes, std::size_t size) {
-  (void)posix::write_all(STDERR_FILENO, bytes, size);
-}
-
 void write_message(const char* bytes, std::size_t size) {
   char utf8[1024];
   const std::size_t n =
@@ -258,28 +254,29 @@ bool write_answer(const char* bytes, std::size_t size) {
 }
 
 std::string_view help_for_this_system(bool chinese) {
-  return chinese ? gbk<"在终端中输入一行时：\n"
-                       "  退格键          删除光标前的一个字符\n"
-                       "  Ctrl-U、Ctrl-W  删除光标前的部分，删除光标前的一个词\n"
-                       "  左右方向键      移动光标；Home、End（Ctrl-A、Ctrl-E）移到行首或行尾\n"
-                       "  Ctrl-左右方向键 按词移动光标\n"
-                       "  Delete          删除光标处的字符\n"
-                       "  上下方向键      调出本次运行中同类提示下输入过的内容\n"
-                       "  Ctrl-D          在空行上表示输入结束，否则与 Delete 相同\n"
-                       "\n"
-                       "文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n"
-                       "完整的说明：man dinggou\n">
-                 : "Typing a line on a terminal:\n"
-                   "  Backspace, erase key take back a character\n"
-                   "  Ctrl-U, Ctrl-W       take back the line before the cursor, the word before it\n"
-                   "  Left, Right          move; Home, End (Ctrl-A, Ctrl-E) to the line's ends\n"
-                   "  Ctrl-Left, -Right    a word back, a word on\n"
-                   "  Delete               takes the character at the cursor\n"
-                   "  Up, Down             lines typed earlier at prompts of the same kind\n"
-                   "  Ctrl-D               on an empty line, the end of input; else Delete\n"
+  return chinese
+             ? gbk<"在终端中输入一行时：\n"
+                   "  退格键          删除光标前的一个字符\n"
+                   "  Ctrl-U、Ctrl-W  删除光标前的部分，删除光标前的一个词\n"
+                   "  左右方向键      移动光标；Home、End（Ctrl-A、Ctrl-E）移到行首或行尾\n"
+                   "  Ctrl-左右方向键 按词移动光标\n"
+                   "  Delete          删除光标处的字符\n"
+                   "  上下方向键      调出本次运行中同类提示下输入过的内容\n"
+                   "  Ctrl-D          在空行上表示输入结束，否则与 Delete 相同\n"
                    "\n"
-                   "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n"
-                   "The manual: man dinggou\n";
+                   "文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n"
+                   "完整的说明：man dinggou\n">
+             : "Typing a line on a terminal:\n"
+               "  Backspace, erase key take back a character\n"
+               "  Ctrl-U, Ctrl-W       take back the line before the cursor, the word before it\n"
+               "  Left, Right          move; Home, End (Ctrl-A, Ctrl-E) to the line's ends\n"
+               "  Ctrl-Left, -Right    a word back, a word on\n"
+               "  Delete               takes the character at the cursor\n"
+               "  Up, Down             lines typed earlier at prompts of the same kind\n"
+               "  Ctrl-D               on an empty line, the end of input; else Delete\n"
+               "\n"
+               "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n"
+               "The manual: man dinggou\n";
 }
 
 bool is_system_help(const char*) { return false; }

@@ -225,19 +225,12 @@ void finish() {
   windows::give_back_code_pages();
 }
 
-// Before start(), for the command line's answers: the handle as it is, the bytes as they are.
 void write(const char* bytes, std::size_t size) {
-  if (output == nullptr) {
-    write_all(bytes, size, GetStdHandle(STD_OUTPUT_HANDLE));
-  } else if (console_output) {
+  if (console_output) {
     write_to_console(bytes, size);
   } else {
     write_all(bytes, size, output);
   }
-}
-
-void write_stderr(const char* bytes, std::size_t size) {
-  (void)write_all(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
 
 // The environment's locale, where one is named (a shell of the Unix kind sets one), else the
