@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,22 @@ using harness::quoted;
 using harness::Tmux;
 using harness::utf8_of;
 using harness::WorkDir;
+
+// Whether the program working in `dir` is stopped. The shell says "Stopped" once the job's first
+// process is (the subshell of `cd DIR && ...`), and the program may still be in its handler,
+// giving the terminal back: a continue that came then would find it not yet stopped.
+bool stopped_in(const WorkDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", error) != dir.path()) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.find("(dinggou)") == std::string::npos) continue;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && line[state] == 'T';
+  }
+  return false;
+}
 
 class Screen : public testing::Test {
  protected:
@@ -221,6 +239,7 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
   tmux.keys("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.text("fg");
   tmux.keys("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请选择 0~3:">)}, 12)) << tmux.visible();
@@ -229,6 +248,7 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
   tmux.keys("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.resize(20);
   tmux.text("fg");
   tmux.keys("Enter");
@@ -240,6 +260,7 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
   tmux.keys("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.text("fg");
   tmux.keys("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
@@ -248,38 +269,29 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
 }
 
 // Started in the background, the program waits for fg and takes the terminal's settings then,
-// not the shell's line editor's (no echo): what is typed is echoed. Settings changed with stty
-// while it is stopped are taken after fg: a new erase key erases, and the settings given back at
-// the end are those.
-TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
+// not the shell's line editor's (no echo): what is typed is echoed, and the settings given back
+// at the end are the shell's own.
+TEST_F(Screen, StartedInTheBackground) {
   WorkDir dir;
   Tmux tmux("env PS1='$ ' bash --norc --noprofile");
-  tmux.text("set -b; " + command(dir) + " &");  // -b: a job's stop is told at once
+  tmux.text(command(dir) + " &");
   tmux.keys("Enter");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); })) << tmux.visible();
   tmux.text("fg");
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
   tmux.keys("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
-  tmux.keys("C-z");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
-  tmux.text("stty erase '#'");
   tmux.keys("Enter");
-  tmux.text("fg");
-  tmux.keys("Enter");
-  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
-  tmux.text("d##x");
-  tmux.keys("Enter");
-  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abx")))) << tmux.visible();
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
   tmux.keys("0");
   ASSERT_TRUE(tmux.wait_for("$ "));
-  tmux.text("stty -a | grep -o 'erase = [^;]*'");
+  tmux.text("stty -a | grep -o ' echo '");
   tmux.keys("Enter");
-  EXPECT_TRUE(tmux.wait_for("erase = #")) << tmux.visible();
+  EXPECT_TRUE(tmux.wait_for(" echo ")) << tmux.visible();
 }
 
 }  // namespace

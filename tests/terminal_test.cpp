@@ -292,6 +292,28 @@ TEST_F(Terminal, TheTerminalsSettingsAsFound) {
   }
 }
 
+// Settings changed while the program is stopped (stty erase '#' at the shell) are taken after
+// the continue: the new erase key erases, and those settings are the ones given back at the end.
+TEST_F(Terminal, SettingsChangedWhileStoppedAreTaken) {
+  WorkDir dir;
+  PtyRun run(dir, {}, {.job_control = true});
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  ::kill(run.program(), SIGSTOP);
+  ASSERT_TRUE(run.wait_stopped());
+  termios changed = run.initial_settings();
+  changed.c_cc[VERASE] = '#';
+  run.set_settings(changed);
+  ::kill(run.program(), SIGCONT);
+  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
+  ASSERT_TRUE(go_to(run, "d#c\n", expected::name_echo("abc")));
+  run.send(
+      "\x1b"
+      "0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), changed));
+}
+
 // Keys typed ahead after the one that ends the program stay for the shell: a key read takes one
 // byte at a time, at the menu and in a line alike.
 TEST_F(Terminal, KeysTypedAheadStayForTheShell) {
