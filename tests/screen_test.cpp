@@ -269,9 +269,10 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
 }
 
 // Started in the background, the program waits for fg and takes the terminal's settings then,
-// not the shell's line editor's (no echo): what is typed is echoed, and the settings given back
-// at the end are the shell's own.
-TEST_F(Screen, StartedInTheBackground) {
+// not the shell's line editor's (no echo): what is typed is echoed. Settings changed with stty
+// while it is stopped are taken after fg: a new erase key erases, and the settings given back
+// at the end are those.
+TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
   WorkDir dir;
   Tmux tmux("env PS1='$ ' bash --norc --noprofile");
   tmux.text(command(dir) + " &");
@@ -283,14 +284,25 @@ TEST_F(Screen, StartedInTheBackground) {
   tmux.keys("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
+  // Stopped, a new erase key set at the shell, continued: it erases.
+  tmux.keys("C-z");
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  ASSERT_TRUE(tmux.wait_for("$ "));
+  tmux.text("stty erase '#'");
   tmux.keys("Enter");
-  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
+  tmux.text("fg");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
+  tmux.text("d##x");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abx")))) << tmux.visible();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
   tmux.keys("0");
   ASSERT_TRUE(tmux.wait_for("$ "));
-  tmux.text("stty -a | grep -o ' echo '");
+  tmux.text("stty -a | grep -o ' echo \\|erase = .'");  // no '#' typed: it erases now
   tmux.keys("Enter");
+  EXPECT_TRUE(tmux.wait_for("erase = #")) << tmux.visible();
   EXPECT_TRUE(tmux.wait_for(" echo ")) << tmux.visible();
 }
 

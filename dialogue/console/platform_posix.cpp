@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -133,8 +134,18 @@ void take_terminal(bool output_terminal) {
 
 }  // namespace
 
+// Also where a shell has taken the terminal back already (it takes it as soon as the job's
+// first process stops, which may be before this one's handler has run): the change is made
+// with SIGTTOU held, so that it is not a stop in the background, and the shell finds the user's
+// settings, not the program's.
 void posix::give_terminal_back() {
-  if (applied != as_found) (void)apply(as_found);
+  if (applied == as_found) return;
+  sigset_t background_write, before;
+  sigemptyset(&background_write);
+  sigaddset(&background_write, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &background_write, &before);
+  (void)apply(as_found);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // What the terminal holds after a continue is the user's if it is not what the program applied:

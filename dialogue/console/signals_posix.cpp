@@ -31,6 +31,7 @@ constexpr Ending ending[] = {
 
 void (*volatile ending_step)() = nullptr;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t continues = 0;  // how many continues have come, for the stop's handler
 volatile sig_atomic_t resized = 0;
 // A byte in it wakes a wait for input that began just before the signal came, which would
 // otherwise wait on: the flag alone is seen only once the wait returns.
@@ -67,13 +68,17 @@ extern "C" void on_ending_signal(int signal) {
 
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
+  const sig_atomic_t continues_before = continues;
   posix::give_terminal_back();
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(SIGTSTP);  // the program stops here until SIGCONT, whose handler says so
+  // The program stops here until SIGCONT, whose handler says so; unless the continue came
+  // already (fg typed before the handler got this far, the shell having seen the job stop by its
+  // first process): stopping now would wait for a continue that has been.
+  if (continues == continues_before) std::raise(SIGTSTP);
   install(SIGTSTP, on_stop_signal);
   posix::take_terminal_again();  // also when the stop was not carried out
   errno = saved_errno;
@@ -85,6 +90,7 @@ extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
   posix::take_terminal_again();
   continued = 1;
+  continues = continues + 1;
   wake_the_wait();
   errno = saved_errno;
 }
