@@ -251,7 +251,7 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   if (prompt.size() > prompt_capacity) prompt.remove_prefix(prompt.size() - prompt_capacity);
   std::memcpy(e.prompt, prompt.data(), prompt.size());
   e.prompt_length = prompt.size();
-  e.columns = columns > 0 ? columns : 80;
+  e.columns = columns > 0 ? columns : platform::default_columns;
   e.own_row = false;
   lay_out_prompt(e);
   take_own_row_if_needed(e, shown);
@@ -295,7 +295,7 @@ void show_pending(LineEditor& e, Text& shown) {
 }
 
 void show_again(LineEditor& e, int columns, Again why, Text& shown) {
-  e.columns = columns > 0 ? columns : 80;
+  e.columns = columns > 0 ? columns : platform::default_columns;
   if (why == Again::continued) e.own_row = false;
   if (!e.own_row) {
     lay_out_prompt(e);

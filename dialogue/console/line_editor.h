@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "dialogue/console/platform.h"
 #include "dialogue/console/text.h"
 
 namespace console {
@@ -40,7 +41,7 @@ enum class Edit {
   later,       // Down: the line typed after it
 };
 
-inline constexpr std::size_t line_capacity = 4095;  // as a terminal's line mode takes
+inline constexpr std::size_t line_capacity = platform::line_bytes - 1;  // and its line break
 inline constexpr std::size_t prompt_capacity = 1024;
 // The most one redraw writes, at any width: the prompt's row twice (after a continue), the
 // line, and the moves and clears around them.

@@ -9,6 +9,12 @@
 
 namespace console::platform {
 
+// The rules the console's rooms share, each in this one place: the longest line a terminal's own
+// line mode takes (4095 bytes and the line break), and the width of a terminal that does not
+// say.
+inline constexpr std::size_t line_bytes = 4096;
+inline constexpr int default_columns = 80;
+
 // The terminal's own editing characters: what its erase, kill and word-erase keys and its
 // end-of-file key send; no_key for one the user has switched off (stty erase undef).
 inline constexpr int no_key = -2;

@@ -108,7 +108,7 @@ Streams found{};
 
 bool converting_output = false;
 bool converting_input = false;
-unsigned char typed[4096];  // a typed line before it is converted
+unsigned char typed[line_bytes];  // a typed line before it is converted
 
 // A standard descriptor that is closed would be taken by the next file opened, and the
 // dialogue would be written into a data file.
@@ -324,7 +324,8 @@ int columns() {
   const char* set = std::getenv("COLUMNS");
   char* end = nullptr;
   const long from_shell = set != nullptr ? std::strtol(set, &end, 10) : 0;
-  return from_shell > 0 && from_shell < 10000 && *end == '\0' ? static_cast<int>(from_shell) : 80;
+  return from_shell > 0 && from_shell < 10000 && *end == '\0' ? static_cast<int>(from_shell)
+                                                              : default_columns;
 }
 
 namespace {

@@ -338,7 +338,7 @@ int columns() {
   if (console_output && GetConsoleScreenBufferInfo(output, &info)) {
     return info.srWindow.Right - info.srWindow.Left + 1;
   }
-  return 80;
+  return default_columns;
 }
 
 bool enter_key_mode() {
