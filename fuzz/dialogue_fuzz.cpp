@@ -73,7 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::platform::Arrival typed{};
   if (size > 0 && data[0] == 0xFF) {
     typed.bytes = std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1);
-    console::platform::set_input(&typed, 1, console::platform::Streams{true, true, false}, true);
+    console::platform::set_input(
+        &typed, 1,
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
   } else {
     console::platform::set_input(data, size);
   }

@@ -101,7 +101,9 @@ std::string read_one(char kind) {
 std::vector<std::string> run(const Case& c, bool editing = false) {
   std::vector<Arrival> arrivals;
   for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
-  const console::platform::Streams streams{c.terminal, c.terminal, c.terminal && c.utf8};
+  const console::platform::Streams streams{.input_terminal = c.terminal,
+                                           .output_terminal = c.terminal,
+                                           .utf8_keys = c.terminal && c.utf8};
   console::platform::set_input(arrivals.data(), arrivals.size(), streams, editing);
   console::start();
   std::vector<std::string> got;
@@ -265,8 +267,11 @@ TEST(ConsoleInput, AQuestionShownAgainAfterAContinue) {
     for (std::size_t i = 0; i < c.printed.size(); ++i) {
       arrivals.push_back({"x", 10, 0, i + 1 == c.printed.size()});
     }
-    console::platform::set_input(arrivals.data(), arrivals.size(),
-                                 console::platform::Streams{true, true, false}, true);
+    console::platform::set_input(
+        arrivals.data(), arrivals.size(),
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
     console::start();
     std::string all;
     for (const std::string& text : c.printed) {
@@ -431,7 +436,11 @@ TEST(LineEditor, WhatTheScreenShows) {
   };
   for (const Shown& c : cases) {
     const Arrival typed[] = {{c.typed}, {c.then, 10}};
-    console::platform::set_input(typed, 2, console::platform::Streams{true, true, false}, true);
+    console::platform::set_input(
+        typed, 2,
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
     console::start();
     console::print("P:");
     char word[64];
@@ -588,8 +597,11 @@ TEST(LineEditor, TheRowAndTheCursor) {
     console::platform::set_columns(c.columns);
     std::vector<Arrival> arrivals;
     for (const std::string& run : c.runs) arrivals.push_back({run, 10});
-    console::platform::set_input(arrivals.data(), arrivals.size(),
-                                 console::platform::Streams{true, true, false}, true);
+    console::platform::set_input(
+        arrivals.data(), arrivals.size(),
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
     console::start();
     console::print(c.prompt);
     char word[64];
@@ -609,8 +621,11 @@ TEST(LineEditor, TheRowAndTheCursor) {
 // begins on the row the prompt is on now, and a redraw draws the prompt there once.
 TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
   const Arrival arrivals[] = {{"abc\n", 10}, {"12", 10}, {"\x1b[D", 10}, {"\n", 10}};
-  console::platform::set_input(arrivals, std::size(arrivals),
-                               console::platform::Streams{true, true, false}, true);
+  console::platform::set_input(
+      arrivals, std::size(arrivals),
+      console::platform::Streams{
+          .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+      true);
   console::start();
   std::int32_t value = 0;
   console::print("Q:");
@@ -651,7 +666,11 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
   for (const Again& c : cases) {
     console::platform::set_columns(c.columns);
     const Arrival arrivals[] = {{pen}, c.signal, {"\n", 10}};
-    console::platform::set_input(arrivals, 3, console::platform::Streams{true, true, false}, true);
+    console::platform::set_input(
+        arrivals, 3,
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
     console::start();
     console::print(name_prompt);
     char word[64];
@@ -666,7 +685,8 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
 // nothing of it shown, but the line break where the terminal would show that.
 TEST(LineEditor, EchoAsFound) {
   for (const bool line_break : {false, true}) {
-    console::platform::Streams streams{true, true, false};
+    console::platform::Streams streams{
+        .input_terminal = true, .output_terminal = true, .utf8_keys = false};
     streams.echo = false;
     streams.echo_line_break = line_break;
     const Arrival typed[] = {

@@ -46,74 +46,60 @@ goods::userproduct pen_line() {
 TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
   struct Case {
     const char* what;
-    std::vector<Fault> faults;
-    Kind at_name = Kind::file;  // what stands at dinggou.dat: the old line in a file
-    bool at_new = false;        // a file of someone else's at dinggou.dat.new
+    std::vector<Fault> faults = {};
+    Kind at_name = Kind::file;      // what stands at dinggou.dat: the old line in a file
+    bool file_at_new_name = false;  // a file of someone else's at dinggou.dat.new
     goods::Written written;
     std::vector<std::string> after;
   };
   const std::string name = "dinggou.dat", new_name = "dinggou.dat.new";
   const std::vector<std::string> replaced = {listed(name, new_order)};
   const std::vector<std::string> kept = {listed(name, old_order)};
+  using goods::Written;
   const Case cases[] = {
-      {"made, written, synced, put in place",
-       {},
-       Kind::file,
-       false,
-       goods::Written::whole,
-       replaced},
-      {"the new file cannot be made",
-       {{Call::create, new_name}},
-       Kind::file,
-       false,
-       goods::Written::not_made,
-       kept},
-      {"a write comes back short",
-       {{Call::write, new_name}},
-       Kind::file,
-       false,
-       goods::Written::not_whole,
-       kept},
-      {"the sync fails",
-       {{Call::sync, new_name}},
-       Kind::file,
-       false,
-       goods::Written::not_whole,
-       kept},
-      {"the close fails",
-       {{Call::close, new_name}},
-       Kind::file,
-       false,
-       goods::Written::not_whole,
-       kept},
-      {"the rename is refused: no new file is left",
-       {{Call::replace, new_name}},
-       Kind::file,
-       false,
-       goods::Written::not_made,
-       kept},
+      {.what = "made, written, synced, put in place", .written = Written::whole, .after = replaced},
+      {.what = "the new file cannot be made",
+       .faults = {{Call::create, new_name}},
+       .written = Written::not_made,
+       .after = kept},
+      {.what = "a write comes back short",
+       .faults = {{Call::write, new_name}},
+       .written = Written::not_whole,
+       .after = kept},
+      {.what = "the sync fails",
+       .faults = {{Call::sync, new_name}},
+       .written = Written::not_whole,
+       .after = kept},
+      {.what = "the close fails",
+       .faults = {{Call::close, new_name}},
+       .written = Written::not_whole,
+       .after = kept},
+      {.what = "the rename is refused: no new file is left",
+       .faults = {{Call::replace, new_name}},
+       .written = Written::not_made,
+       .after = kept},
       // Once the new file has the name, the line is written: the folder is synced as far as it
       // allows.
-      {"the folder's sync fails",
-       {{Call::folder_sync, name}},
-       Kind::file,
-       false,
-       goods::Written::whole,
-       replaced},
-      {"a link at the name is replaced", {}, Kind::link, false, goods::Written::whole, replaced},
-      {"a FIFO at the name is replaced", {}, Kind::fifo, false, goods::Written::whole, replaced},
-      {"a directory at the name stays",
-       {},
-       Kind::directory,
-       false,
-       goods::Written::not_made,
-       {listed(name, "(directory)")}},
-      {"a file at the new name is never written through",
-       {},
-       Kind::file,
-       true,
-       goods::Written::not_made,
-       {listed(name, old_order), listed(new_name, "theirs")}},
+      {.what = "the folder's sync fails",
+       .faults = {{Call::folder_sync, name}},
+       .written = Written::whole,
+       .after = replaced},
+      {.what = "a link at the name is replaced",
+       .at_name = Kind::link,
+       .written = Written::whole,
+       .after = replaced},
+      {.what = "a FIFO at the name is replaced",
+       .at_name = Kind::fifo,
+       .written = Written::whole,
+       .after = replaced},
+      {.what = "a directory at the name stays",
+       .at_name = Kind::directory,
+       .written = Written::not_made,
+       .after = {listed(name, "(directory)")}},
+      {.what = "a file at the new name is never written through",
+       .file_at_new_name = true,
+       .written = Written::not_made,
+       .after = {listed(name, old_order), listed(new_name, "theirs")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,7 +109,7 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
     } else {
       memory::put(name, c.at_name);
     }
-    if (c.at_new) memory::put(new_name, "theirs");
+    if (c.file_at_new_name) memory::put(new_name, "theirs");
     EXPECT_EQ(goods::write_order_line(pen_line()), c.written);
     EXPECT_EQ(memory::listing(), c.after);
     EXPECT_EQ(memory::open_descriptors(), 0);

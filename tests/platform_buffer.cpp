@@ -58,7 +58,8 @@ bool next_arrival() {
 
 void set_input(const unsigned char* bytes, std::size_t size) {
   one_arrival = {std::string_view(reinterpret_cast<const char*>(bytes), size), 0};
-  set_input(&one_arrival, 1, Streams{false, false, false});
+  set_input(&one_arrival, 1,
+            Streams{.input_terminal = false, .output_terminal = false, .utf8_keys = false});
 }
 
 void set_columns(int columns) { terminal_columns = columns; }

@@ -199,7 +199,10 @@ Streams start() {
   return streams();
 }
 
-Streams streams() { return Streams{console_input, console_output, false}; }
+Streams streams() {
+  return Streams{
+      .input_terminal = console_input, .output_terminal = console_output, .utf8_keys = false};
+}
 
 namespace {
 
