@@ -1,5 +1,7 @@
 #include "dialogue/messages.h"
 
+#include <initializer_list>
+
 #include "dialogue/console/console.h"
 #include "encoding/gbk.h"
 
@@ -44,14 +46,16 @@ const char* in_language(const Message& message) {
 
 void say(const Message& message) { console::write_message(in_language(message)); }
 
-void say_owned(const char* name, const char* owner) {
+// A message in parts: its texts in the user's language, the values between them as they are.
+void say_in_parts(std::initializer_list<const char*> parts) {
   console::Text text;
-  console::append(text, in_language(in_the_way[0]));
-  console::append(text, name);
-  console::append(text, in_language(in_the_way[1]));
-  console::append(text, owner);
-  console::append(text, in_language(in_the_way[2]));
+  for (const char* part : parts) console::append(text, part);
   console::write_message(std::string_view(text.bytes, text.size));
+}
+
+void say_owned(const char* name, const char* owner) {
+  say_in_parts({in_language(in_the_way[0]), name, in_language(in_the_way[1]), owner,
+                in_language(in_the_way[2])});
 }
 
 }  // namespace
@@ -75,11 +79,7 @@ void say_claim(goods::Claim claim) {
 }
 
 void say_unknown_argument(const char* argument) {
-  console::Text text;
-  console::append(text, in_language(unknown[0]));
-  console::append(text, argument);
-  console::append(text, in_language(unknown[1]));
-  console::write_message(std::string_view(text.bytes, text.size));
+  say_in_parts({in_language(unknown[0]), argument, in_language(unknown[1])});
 }
 
 void say_what_stands_in_the_way() {

@@ -64,6 +64,12 @@ char held[1];
 std::size_t held_len = 0;
 char converted[(write_size + sizeof held) * 3 / 2 + 8];
 
+// What the terminal cannot show of the program's GBK: a '?' for each byte iconv refuses.
+std::size_t shown_as_question_mark(const unsigned char*, std::size_t, char*& to) {
+  *to++ = '?';
+  return 1;
+}
+
 // Converts with `cd` from `in` to `out` (which has room enough); what iconv refuses is handed
 // to `refused`, which copies some bytes and says how many it took. Stops before an incomplete
 // character at the end and returns how much of `in` it took.
@@ -105,10 +111,7 @@ std::size_t posix::to_utf8(const char* bytes, std::size_t size, char* utf8, std:
   if (to_terminal == none) to_terminal = open_conversion("UTF-8", "GBK");
   if (to_terminal == none || size > (room - 1) / 3 * 2) return 0;
   char* out = utf8;
-  const std::size_t taken = convert(to_terminal, bytes, size, out, [](auto, auto, char*& to) {
-    *to++ = '?';
-    return std::size_t{1};
-  });
+  const std::size_t taken = convert(to_terminal, bytes, size, out, shown_as_question_mark);
   if (taken < size) *out++ = '?';  // a lead byte without its trail
   return static_cast<std::size_t>(out - utf8);
 }
@@ -121,16 +124,12 @@ bool posix::convert_input() {
 bool posix::write_converted(const char* bytes, std::size_t size) {
   if (size == 0) return true;
   char* out = converted;
-  const auto unknown = [](const unsigned char*, std::size_t, char*& to) {
-    *to++ = '?';
-    return std::size_t{1};
-  };
   if (held_len > 0) {  // the held lead byte and what follows it make one character
     const char pair[2] = {held[0], bytes[0]};
     held_len = 0;
-    if (convert(to_terminal, pair, 2, out, unknown) == 2) ++bytes, --size;
+    if (convert(to_terminal, pair, 2, out, shown_as_question_mark) == 2) ++bytes, --size;
   }
-  const std::size_t taken = convert(to_terminal, bytes, size, out, unknown);
+  const std::size_t taken = convert(to_terminal, bytes, size, out, shown_as_question_mark);
   if (taken < size) held[held_len++] = bytes[taken];  // a lead byte: at most one is left
   return write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
 }
