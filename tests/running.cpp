@@ -75,6 +75,14 @@ void Running::limit_file_size(long bytes) const {
   if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0) fail("prlimit");
 }
 
+bool stopped(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(file, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
+}
+
 long Running::cpu_ticks() const {
   std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
   std::string line;

@@ -16,6 +16,9 @@ struct Outcome {
   int signal;         // the signal that ended it, 0 when it exited
 };
 
+// Whether the process is stopped, by a signal.
+bool stopped(pid_t pid);
+
 // Ends the test with what failed and the system's reason.
 [[noreturn]] void fail(const char* what);
 

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,16 +25,8 @@ using harness::WorkDir;
 // process is (the subshell of `cd DIR && ...`), and the program may still be in its handler,
 // giving the terminal back: a continue that came then would find it not yet stopped.
 bool stopped_in(const WorkDir& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "cwd", error) != dir.path()) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.find("(dinggou)") == std::string::npos) continue;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && line[state] == 'T';
-  }
-  return false;
+  const int program = dir.process("dinggou");
+  return program > 0 && harness::stopped(program);
 }
 
 class Screen : public testing::Test {

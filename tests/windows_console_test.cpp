@@ -205,20 +205,6 @@ TEST_F(WineClaim, TwoWineServersOneFolder) {
   (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
 }
 
-// The process of the Windows program working in `dir`, or -1.
-pid_t windows_program_in(const WorkDir& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(entry.path() / "cwd", error) != dir.path()) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name.starts_with("dinggou.exe")) {
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-  }
-  return -1;
-}
-
 // Ctrl-C (SIGINT, which wine makes the console's event) while an order is recorded, the
 // program's streams on pipes: it still waits until both files are written and the outcome
 // shown. Every sync is slowed by three seconds.
@@ -238,7 +224,7 @@ TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
   ASSERT_TRUE(run.wait_for(expected::menu));
   run.send("1x1\n5\naddr\nx");
   ASSERT_TRUE(harness::within_limit([&] { return dir.exists("dinggou.dat.new"); }));
-  const pid_t program = windows_program_in(dir);
+  const pid_t program = dir.process("dinggou.exe");
   ASSERT_GT(program, 0);
   ::kill(program, SIGINT);
   const harness::Outcome end = run.finish();

@@ -45,4 +45,17 @@ void WorkDir::write(std::string_view name, std::string_view bytes) const {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+int WorkDir::process(std::string_view name) const {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", error) != path_) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string found;
+    if (std::getline(comm, found) && found.starts_with(name)) {
+      return std::stoi(entry.path().filename().string());
+    }
+  }
+  return -1;
+}
+
 }  // namespace harness

@@ -22,6 +22,9 @@ class WorkDir {
   // block).
   std::string read(std::string_view name) const;
   void write(std::string_view name, std::string_view bytes) const;
+  // The process working in this folder whose name (as the system gives it, perhaps cut short)
+  // begins with `name`; -1 if there is none. For a program a shell or wine started.
+  int process(std::string_view name) const;
 
  private:
   std::string path_;
