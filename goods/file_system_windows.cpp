@@ -207,10 +207,11 @@ void release_folder() {
   lock_file = INVALID_HANDLE_VALUE;
 }
 
+// The file at the name is the program's own since the claim (a link there was replaced), so
+// the name's still leading to it is enough. Its final path is no test here: once the file has
+// been moved onto the name through another handle, wine may still give the old name for it.
 void release_folder_in_handler() {
-  if (lock_file != INVALID_HANDLE_VALUE && still_named(lock_file) && named_here(lock_file)) {
-    DeleteFileA(lock_name);
-  }
+  if (lock_file != INVALID_HANDLE_VALUE && still_named(lock_file)) DeleteFileA(lock_name);
 }
 
 }  // namespace goods::file_system

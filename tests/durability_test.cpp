@@ -28,6 +28,26 @@ using harness::WorkDir;
 
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
 
+// A tmpfs mounted at `at`, made for it, for as long as this lives; none where `at` is empty.
+class Tmpfs {
+ public:
+  Tmpfs(const std::string& at, const char* options) : at_(at) {
+    if (at.empty()) return;
+    std::filesystem::create_directory(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) why_not_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+  }
+  ~Tmpfs() {
+    if (mounted_) ::umount(at_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string at_, why_not_;
+  bool mounted_ = false;
+};
+
 // Every name in the folder and its bytes.
 std::string snapshot(const WorkDir& dir) {
   std::string all;
@@ -219,21 +239,31 @@ TEST(Durability, NoFlushToTheDiskAtStartUp) {
 }
 
 // A leftover at a new file's name, or at the lock file's, that is a link goes as a link: what
-// it leads to stays, and orders are recorded after it.
+// it leads to stays, and orders are recorded after it. On a disk and on a tmpfs (the system's
+// temporary folder on many machines), where wine names a file moved onto a name otherwise.
 TEST(Durability, ALeftoverThatIsALinkGoesAsALink) {
-  WorkDir dir, elsewhere;
-  elsewhere.write("target", "not the program's");
-  for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
-    ASSERT_EQ(::symlink(elsewhere.path("target").c_str(), dir.path(name).c_str()), 0);
+  WorkDir outer;
+  for (const bool on_tmpfs : {false, true}) {
+    SCOPED_TRACE(on_tmpfs ? "on a tmpfs" : "on the disk");
+    const Tmpfs tmpfs(on_tmpfs ? outer.path("tmpfs") : "", "size=1m");
+    if (on_tmpfs && !tmpfs.mounted()) GTEST_SKIP() << tmpfs.why_not() << "; the disk passed";
+    const std::string parent = on_tmpfs ? outer.path("tmpfs") : outer.path();
+    WorkDir dir(parent), elsewhere(parent);
+    elsewhere.write("target", "not the program's");
+    for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
+      ASSERT_EQ(::symlink(elsewhere.path("target").c_str(), dir.path(name).c_str()), 0);
+    }
+    const harness::Outcome end =
+        harness::run_script(dir, order_pen, {}, harness::Pipes{.error_captured = true});
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "not booked";
+    EXPECT_EQ(end.error, "");
+    EXPECT_EQ(elsewhere.read("target"), "not the program's");
+    for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
+      EXPECT_FALSE(dir.exists(name)) << name;
+    }
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   }
-  const harness::Outcome end = harness::run_script(dir, order_pen);
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "the order was not booked";
-  EXPECT_EQ(elsewhere.read("target"), "not the program's");
-  for (const char* name : {"dinggou.dat.new", "shangpin.dat.new", ".dinggou.lock"}) {
-    EXPECT_FALSE(dir.exists(name)) << name;
-  }
-  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 // A link at a name is replaced by the program's own file, its target untouched, a dangling
@@ -304,16 +334,9 @@ TEST(Durability, OneCopyToAFolder) {
 TEST(Durability, AFullDiskAtRecording) {
   if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
   WorkDir outer;
-  const std::string disk = outer.path("disk");
-  std::filesystem::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
-  struct Unmount {
-    std::string at;
-    ~Unmount() { ::umount(at.c_str()); }
-  } unmount{disk};
-  WorkDir dir(disk);
+  const Tmpfs disk(outer.path("disk"), "size=8k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  WorkDir dir(outer.path("disk"));
   harness::PipeRun run(dir);
   ASSERT_TRUE(run.wait_for(expected::menu));
   {

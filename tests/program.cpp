@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tests/tmux.h"
+
 namespace harness {
 
 const std::string& program() {
@@ -94,6 +96,16 @@ std::vector<std::string> environment_of(const Process& process) {
   }
   return environment;
 }
+
+}  // namespace
+
+std::string with_programs_environment() {
+  std::string command = "env -i";
+  for (const std::string& variable : environment_of(Process{})) command += " " + quoted(variable);
+  return command + " ";
+}
+
+namespace {
 
 // The wrapper, wine where the program is the Windows one, the program and its arguments.
 std::vector<std::string> command_of(const Process& process) {

@@ -53,6 +53,10 @@ inline constexpr int nobody = 65534;
 // The program built here for this system, whatever program() is.
 const std::string& program_built_here();
 
+// The start of a shell command that runs what follows in the small fixed environment the
+// program gets (wine's variables among them): `env -i` and the variables, quoted.
+std::string with_programs_environment();
+
 // In a child process: becomes the program, in `dir`, with a small fixed environment.
 [[noreturn]] void exec_program(const std::string& dir, const Process& process);
 

@@ -120,7 +120,7 @@ class WineClaim : public testing::Test {
 
 // The exit status of the program started in `folder`, another of the folder's names.
 int status_in(const std::string& folder) {
-  const std::string command = "cd / && wine cmd /c " +
+  const std::string command = "cd / && " + harness::with_programs_environment() + "wine cmd /c " +
                               quoted("cd /d " + folder + " & " + windows_path(harness::program())) +
                               " </dev/null >/dev/null 2>&1";
   const int status = std::system(command.c_str());
@@ -132,22 +132,22 @@ int status_in(const std::string& folder) {
 TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
   const char* prefix = std::getenv("WINEPREFIX");
   if (prefix == nullptr) GTEST_SKIP() << "no WINEPREFIX: no drive letter of the test's own";
-  WorkDir dir;
+  // The folder in one of the test's own, so that the listing holds it alone, whatever else
+  // the system's temporary folder holds.
+  WorkDir parent;
+  WorkDir dir(parent.path());
   harness::PipeRun first(dir);
   ASSERT_TRUE(first.wait_for(expected::menu));
   // The short name, as wine's cmd lists it: "DING~ABC" for "dinggou-test-...".
   const std::filesystem::path path(dir.path());
   const std::string listing =
-      output_of("cd / && wine cmd /c " + quoted("dir /x " + windows_path(path.parent_path())) +
-                " 2>/dev/null");
-  std::string short_name;
-  for (std::size_t at = listing.find(path.filename().string()); at != std::string::npos;) {
-    const std::size_t end = listing.find_last_not_of(' ', at - 1);
-    const std::size_t begin = listing.find_last_of(' ', end);
-    short_name = listing.substr(begin + 1, end - begin);
-    break;
-  }
-  ASSERT_FALSE(short_name.empty()) << listing;
+      output_of("cd / && " + harness::with_programs_environment() + "wine cmd /c " +
+                quoted("dir /x " + windows_path(parent.path())) + " 2>&1");
+  const std::size_t at = listing.find(path.filename().string());
+  ASSERT_NE(at, std::string::npos) << listing;
+  const std::size_t end = listing.find_last_not_of(' ', at - 1);
+  const std::size_t begin = listing.find_last_of(' ', end);
+  const std::string short_name = listing.substr(begin + 1, end - begin);
   const std::filesystem::path drive = std::filesystem::path(prefix) / "dosdevices" / "y:";
   std::filesystem::remove(drive);
   std::filesystem::create_directory_symlink(dir.path(), drive);
