@@ -38,11 +38,13 @@ inline const char* no_tmux() {
                                                              : "no tmux here (Debian: tmux)";
 }
 
-// One tmux server of the test's own, with one window, 100 columns wide unless it is told.
+// One tmux server of the test's own, with one window, 100 columns wide unless it is told. Each
+// has a socket of its own: a server told to end may still answer at its socket for a while, and
+// the next test's window must not go to it.
 class Tmux {
  public:
   explicit Tmux(const std::string& command, int columns = 100)
-      : socket_("dinggou-test-" + std::to_string(::getpid())) {
+      : socket_("dinggou-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made())) {
     run("new-session -d -s console -x " + std::to_string(columns) + " -y 50 " + quoted(command));
     run("set-option -t console remain-on-exit on");
   }
@@ -78,6 +80,10 @@ class Tmux {
   }
 
  private:
+  static int& made() {
+    static int count = 0;
+    return count;
+  }
   std::string tmux(const std::string& arguments) const {
     return "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
   }
