@@ -42,11 +42,13 @@ bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
 
 namespace {
 
-template <std::size_t N>
-bool in_runs(const FourByteRun (&runs)[N], std::uint32_t index) {
-  const FourByteRun* after =
+// Whether `index` lies in one of the sorted runs: a search, since columns are counted for
+// every character an editor's redraw shows.
+template <typename Run, std::size_t N>
+bool in_runs(const Run (&runs)[N], std::uint32_t index) {
+  const Run* after =
       std::upper_bound(std::begin(runs), std::end(runs), index,
-                       [](std::uint32_t i, const FourByteRun& run) { return i < run.first; });
+                       [](std::uint32_t i, const Run& run) { return i < run.first; });
   return after != std::begin(runs) && index <= (after - 1)->last;
 }
 
@@ -114,11 +116,7 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
 int columns(const unsigned char* bytes, std::size_t size) {
   if (size == 1) return 1;
   if (size == 4) return four_byte_columns(bytes);
-  const int code = bytes[0] << 8 | bytes[1];
-  for (const GbkRun& run : gbk_narrow) {
-    if (code >= run.first && code <= run.last) return 1;
-  }
-  return 2;
+  return in_runs(gbk_narrow, std::uint32_t{bytes[0]} << 8 | bytes[1]) ? 1 : 2;
 }
 
 }  // namespace encoding::characters

@@ -87,5 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_catalogue_file();
   check_order_file();
   check(memory::open_descriptors() == 0, "a data file was left open");
+  // What the run allocated is freed within it: an input that leaves more allocations than it
+  // frees is run a second time, for a leak.
+  memory::reset();
   return 0;
 }

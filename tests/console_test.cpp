@@ -592,6 +592,14 @@ TEST(LineEditor, TheRowAndTheCursor) {
        0,
        1100},
       {"two columns: back at the start", "P:", {pen, home}, {"P:", pen.substr(0, 2)}, 0, 1, 2},
+      // A lone lead byte, then a character of one column whose first byte joins it: the pair
+      // takes two columns and the rest one, so that the line no longer fits one letter earlier.
+      {"a byte typed after a lone lead byte joins it",
+       "P:",
+       {"\xB8", left + right(1), dash + std::string(15, 'a')},
+       {"P:" + dash.substr(1) + std::string(15, 'a')},
+       18,
+       0},
   };
   for (const Shown& c : cases) {
     console::platform::set_columns(c.columns);

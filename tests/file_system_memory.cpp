@@ -38,8 +38,10 @@ struct Folder {
 };
 Folder folder;
 
-// Counts the call; true if it is one that fails.
+// Counts the call; true if it is one that fails. Without faults nothing is counted: the
+// fuzzer's runs, which give none, make no allocation here.
 bool fails(memory::Call call, std::string_view name) {
+  if (folder.faults.empty()) return false;
   const int nth = ++folder.calls[{call, std::string(name)}];
   for (const memory::Fault& fault : folder.faults) {
     if (fault.call == call && fault.name == name && fault.nth == nth) return true;
@@ -121,7 +123,8 @@ int create_new(const char* name, const char* like) {
     return -1;
   }
   const int mode = others(like) ? -1 : memory::mode_of(like);
-  folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
+  Entry& made = folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
+  made.bytes.reserve(1024);  // the catalogue's records, written one by one, in one allocation
   folder.open[folder.next_fd] = {name, true, 0};
   return folder.next_fd++;
 }

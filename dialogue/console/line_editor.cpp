@@ -14,21 +14,26 @@ std::size_t size_at(const unsigned char* bytes, std::size_t at, std::size_t leng
   return encoding::characters::size_at(bytes + at, length - at);
 }
 
+// The columns of the character at `at`, and its bytes in `size`.
+int columns_at(const LineEditor& e, std::size_t at, std::size_t& size) {
+  size = size_at(e.line, at, e.length);
+  return encoding::characters::columns(e.line + at, size);
+}
+
 int columns_at(const LineEditor& e, std::size_t at) {
-  return encoding::characters::columns(e.line + at, size_at(e.line, at, e.length));
+  std::size_t size;
+  return columns_at(e, at, size);
 }
 
 int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
   int columns = 0;
-  for (std::size_t i = from; i < to; i += size_at(e.line, i, e.length)) columns += columns_at(e, i);
+  for (std::size_t i = from, size; i < to; i += size) columns += columns_at(e, i, size);
   return columns;
 }
 
 // Whether the characters from `from` to `to` take no more than `room` columns.
 bool fits(const LineEditor& e, std::size_t from, std::size_t to, int room) {
-  for (std::size_t i = from; i < to && room >= 0; i += size_at(e.line, i, e.length)) {
-    room -= columns_at(e, i);
-  }
+  for (std::size_t i = from, size; i < to && room >= 0; i += size) room -= columns_at(e, i, size);
   return room >= 0;
 }
 
@@ -116,6 +121,7 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
   if (!e.echo) {  // as the terminal's line mode without echo: the prompt alone
     append(shown, clear_below ? "\x1b[J" : "\x1b[K");
     e.shown_as_is = true;
+    e.shown_columns = 0;
     return;
   }
   place_shown_part(e);
@@ -124,16 +130,17 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
   int used = 0;
   std::size_t i = e.shown_from;
   while (i < e.length) {
-    const std::size_t size = size_at(e.line, i, e.length);
-    const int columns = columns_at(e, i);
+    std::size_t size;
+    const int columns = columns_at(e, i, size);
     if (used + columns > line_room) break;
     append_character(shown, e.line + i, size);
     used += columns;
     i += size;
   }
   if (!whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
+  e.shown_columns = e.cursor == i ? used : columns_between(e, e.shown_from, e.cursor);
   if (e.cursor != i) {
-    const int column = prompt + columns_between(e, e.shown_from, e.cursor);
+    const int column = prompt + e.shown_columns;
     append(shown, "\r");
     if (column > 0) {  // a move of zero columns would move one
       append(shown, "\x1b[");
@@ -144,11 +151,22 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
   e.shown_as_is = true;
 }
 
+// Whether every character of the bytes is whole: then no byte put after one of them joins it
+// (a lone lead byte does, with a trail byte or a digit typed after it).
+bool all_whole(const unsigned char* bytes, std::size_t size) {
+  for (std::size_t i = 0, n; i < size; i += n) {
+    n = encoding::characters::size_at(bytes + i, size - i);
+    if (!encoding::characters::is_whole(bytes + i, n, false)) return false;
+  }
+  return true;
+}
+
 void load(LineEditor& e, const unsigned char* bytes, std::size_t size) {
   std::memmove(e.line, bytes, size);
   e.length = e.cursor = size;
   e.shown_from = 0;
   e.shown_as_is = false;
+  e.all_whole = all_whole(e.line, e.length);
 }
 
 void insert(LineEditor& e, const unsigned char* character, std::size_t size, Text& shown) {
@@ -158,9 +176,16 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
   std::memcpy(e.line + e.cursor, character, size);
   e.length += size;
   e.cursor += size;
+  // Where every character before it is whole, they stay as they were, and the new one is
+  // itself (a lone byte too): the columns shown so far stand.
+  const bool whole = all_whole(character, size);
+  const bool as_they_were = e.all_whole && (whole || size == 1);
+  e.all_whole = e.all_whole && whole;
   if (!e.echo) return;
-  if (at_end && e.shown_as_is && fits(e, e.shown_from, e.length, room(e))) {
+  const int columns = encoding::characters::columns(character, size);
+  if (at_end && e.shown_as_is && as_they_were && e.shown_columns + columns <= room(e)) {
     append_character(shown, character, size);  // as a terminal echoes it
+    e.shown_columns += columns;
   } else {
     e.shown_as_is = false;
   }
@@ -176,6 +201,7 @@ void erase(LineEditor& e, Text& shown) {
   e.cursor = from;
   if (!e.echo) return;
   if (at_end && e.shown_as_is && e.shown_from == 0 && columns > 0) {
+    e.shown_columns -= columns;
     for (int i = 0; i < columns; ++i) append(shown, "\b");
     for (int i = 0; i < columns; ++i) append(shown, " ");
     for (int i = 0; i < columns; ++i) append(shown, "\b");
@@ -257,6 +283,8 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   take_own_row_if_needed(e, shown);
   e.length = e.cursor = e.shown_from = 0;
   e.shown_as_is = true;
+  e.shown_columns = 0;
+  e.all_whole = true;
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;

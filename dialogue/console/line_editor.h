@@ -71,6 +71,8 @@ struct LineEditor {
   int columns;             // the terminal's width
   std::size_t shown_from;  // the first byte shown
   bool shown_as_is;        // the screen shows the line and the cursor as they are
+  int shown_columns;       // then, the columns the line takes on the row before the cursor
+  bool all_whole;          // no byte of the line stands alone that a byte put after it joins
   bool echo;               // the terminal's echo was on: the line is shown as it is typed
   bool echo_line_break;    // the line break that ends it is shown, echo or not
   Kind kind;
