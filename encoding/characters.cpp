@@ -1,6 +1,8 @@
 #include "encoding/characters.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 #include "encoding/gbk_widths.h"
@@ -42,8 +44,7 @@ bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
 
 namespace {
 
-// Whether `index` lies in one of the sorted runs: a search, since columns are counted for
-// every character an editor's redraw shows.
+// Whether `index` lies in one of the sorted runs.
 template <typename Run, std::size_t N>
 bool in_runs(const Run (&runs)[N], std::uint32_t index) {
   const Run* after =
@@ -51,6 +52,25 @@ bool in_runs(const Run (&runs)[N], std::uint32_t index) {
                        [](std::uint32_t i, const Run& run) { return i < run.first; });
   return after != std::begin(runs) && index <= (after - 1)->last;
 }
+
+// One bit for each double-byte character, (lead - 0x81) * 191 + (trail - 0x40): set for those
+// shown in one column. Made from the table's runs as the program is compiled, so that a
+// character's columns are one look, however often a redraw asks.
+constexpr std::size_t pair_index(int lead, int trail) {
+  return (lead - 0x81) * 191 + (trail - 0x40);
+}
+constexpr auto narrow_pairs = [] {
+  std::array<std::uint8_t, (pair_index(0xFE, 0xFE) + 8) / 8> bits{};
+  for (const GbkRun& run : gbk_narrow) {
+    for (std::uint32_t code = run.first; code <= run.last; ++code) {
+      const int lead = static_cast<int>(code >> 8), trail = static_cast<int>(code & 0xFF);
+      if (!is_lead(lead) || !is_trail(trail)) continue;
+      const std::size_t index = pair_index(lead, trail);
+      bits[index / 8] = static_cast<std::uint8_t>(bits[index / 8] | 1 << index % 8);
+    }
+  }
+  return bits;
+}();
 
 int four_byte_columns(const unsigned char* b) {
   const auto index = static_cast<std::uint32_t>(
@@ -86,6 +106,7 @@ bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8) {
 }
 
 std::size_t size_at(const unsigned char* bytes, std::size_t length) {
+  if (length < 2 || !is_lead(bytes[0])) return 1;
   if (length >= 4 && is_whole(bytes, 4, false)) return 4;
   if (length >= 2 && is_whole(bytes, 2, false)) return 2;
   return 1;
@@ -116,7 +137,9 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
 int columns(const unsigned char* bytes, std::size_t size) {
   if (size == 1) return 1;
   if (size == 4) return four_byte_columns(bytes);
-  return in_runs(gbk_narrow, std::uint32_t{bytes[0]} << 8 | bytes[1]) ? 1 : 2;
+  if (!is_lead(bytes[0]) || !is_trail(bytes[1])) return 2;
+  const std::size_t index = pair_index(bytes[0], bytes[1]);
+  return narrow_pairs[index / 8] >> index % 8 & 1 ? 1 : 2;
 }
 
 }  // namespace encoding::characters

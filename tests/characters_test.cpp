@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "encoding/gbk_widths.h"
+
 namespace {
 
 namespace characters = encoding::characters;
@@ -99,6 +101,28 @@ TEST(Characters, Columns) {
   EXPECT_EQ(characters::columns(bytes("\x95\x32\x82\x36"), 4), 2);  // U+20000, extension B
   EXPECT_EQ(characters::columns(bytes("\x81\x30\xBC\x36"), 4), 0);  // U+0300, a combining mark
   EXPECT_EQ(characters::columns(bytes("\x81\x30\x81\x30"), 4), 1);  // U+0080
+}
+
+// Every double-byte character takes one column where the widths table has it in a run of
+// narrow ones, and two elsewhere.
+TEST(Characters, ColumnsOfEveryDoubleByteCharacterAsTheTableSays) {
+  int wrong = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!characters::is_trail(trail)) continue;
+      const int code = lead << 8 | trail;
+      bool narrow = false;
+      for (const encoding::GbkRun& run : encoding::gbk_narrow) {
+        narrow = narrow || (code >= run.first && code <= run.last);
+      }
+      const unsigned char pair[] = {static_cast<unsigned char>(lead),
+                                    static_cast<unsigned char>(trail)};
+      if (characters::columns(pair, 2) != (narrow ? 1 : 2) && ++wrong <= 3) {
+        ADD_FAILURE() << std::hex << code << (narrow ? " is narrow" : " is wide");
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

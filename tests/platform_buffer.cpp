@@ -117,15 +117,17 @@ std::string_view help_for_this_system(bool) { return "The manual: man dinggou\n"
 
 bool is_system_help(const char*) { return false; }
 
+// Called for every byte in key mode: kept to plain pointers and the C library.
 std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;
-  const std::string_view from = arrivals[0].bytes.substr(at);
-  std::size_t n = size < from.size() ? size : from.size();
+  const char* from = arrivals[0].bytes.data() + at;
+  const std::size_t left = arrivals[0].bytes.size() - at;
+  std::size_t n = size < left ? size : left;
   if (given.input_terminal && mode_now == Mode::lines) {
-    const std::size_t line_end = from.find('\n');
-    if (line_end != std::string_view::npos && line_end + 1 < n) n = line_end + 1;
+    const void* line_end = std::memchr(from, '\n', n);
+    if (line_end != nullptr) n = static_cast<const char*>(line_end) - from + 1;
   }
-  std::memcpy(bytes, from.data(), n);
+  std::memcpy(bytes, from, n);
   at += n;
   if (n > 0) output_since_input = 0;
   return n;

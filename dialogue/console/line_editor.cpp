@@ -107,8 +107,11 @@ void place_shown_part(LineEditor& e) {
   }
   if (e.cursor < e.shown_from) e.shown_from = e.cursor;
   const int under = e.cursor < e.length ? columns_at(e, e.cursor) : 0;
-  while (e.shown_from < e.cursor && !fits(e, e.shown_from, e.cursor, line_room - under)) {
-    e.shown_from += size_at(e.line, e.shown_from, e.length);
+  for (int columns = columns_between(e, e.shown_from, e.cursor);
+       e.shown_from < e.cursor && columns > line_room - under;) {
+    std::size_t size;
+    columns -= columns_at(e, e.shown_from, size);
+    e.shown_from += size;
   }
 }
 
