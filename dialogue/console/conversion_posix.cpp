@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -31,15 +30,6 @@ iconv_t open_conversion(const char* to, const char* from) {
   return std::strcmp(to, "GBK") == 0     ? iconv_open("CP936", from)
          : std::strcmp(from, "GBK") == 0 ? iconv_open(to, "CP936")
                                          : none;
-}
-
-// The locale named by the environment for a category, as setlocale looks it up.
-const char* locale_name(const char* category = "LC_CTYPE") {
-  for (const char* variable : {"LC_ALL", category, "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "";
 }
 
 // Whether a locale's name says UTF-8: its codeset (after the '.', before any '@'; the whole
@@ -94,12 +84,12 @@ std::size_t convert(iconv_t cd, const char* in, std::size_t size, char*& out, Re
 bool posix::locale_is_utf8() {
   const char* found = std::setlocale(LC_CTYPE, "");
   const bool utf8 = found != nullptr ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
-                                     : name_says_utf8(locale_name());
+                                     : name_says_utf8(locale_named("LC_CTYPE"));
   std::setlocale(LC_CTYPE, "C");  // the program itself works on bytes
   return utf8;
 }
 
-bool posix::messages_are_chinese() { return names_chinese(locale_name("LC_MESSAGES")); }
+bool posix::messages_are_chinese() { return names_chinese(locale_named("LC_MESSAGES")); }
 
 bool posix::convert_output() {
   held_len = 0;

@@ -5,6 +5,7 @@
 // (tests/platform_buffer.cpp); the console's own rules are the same everywhere.
 
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 namespace console::platform {
@@ -67,6 +68,17 @@ void write(const char* bytes, std::size_t size);
 // where the locale is UTF-8; in the Windows console, its own characters. It works before
 // start().
 void write_message(const char* bytes, std::size_t size);
+
+// The locale the environment names for a category, as setlocale looks it up: the first of
+// LC_ALL, the category's own variable ("LC_CTYPE", "LC_MESSAGES") and LANG that is set and not
+// empty; "" where none is.
+inline const char* locale_named(const char* category) {
+  for (const char* variable : {"LC_ALL", category, "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
 
 // Whether a locale's name names Chinese: "zh", "zh_CN", "zh_TW.UTF-8", "zh@...".
 constexpr bool names_chinese(const char* name) {

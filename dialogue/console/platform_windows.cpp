@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -239,10 +238,8 @@ void write(const char* bytes, std::size_t size) {
 // The environment's locale, where one is named (a shell of the Unix kind sets one), else the
 // language of the user's Windows.
 bool user_reads_chinese() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return names_chinese(value);
-  }
+  const char* named = locale_named("LC_MESSAGES");
+  if (*named != '\0') return names_chinese(named);
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
 }
 
