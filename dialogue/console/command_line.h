@@ -8,9 +8,8 @@
 
 namespace console::platform {
 
-// Whether the user reads Chinese: the language the environment names for messages (the first
-// of LC_ALL, LC_MESSAGES and LANG that is set) is zh; on Windows, where none is named, the
-// user's own language.
+// Whether the user reads Chinese: the language the environment names for messages
+// (locale_named("LC_MESSAGES")) is zh; on Windows, where none is named, the user's own language.
 bool user_reads_chinese();
 // Writes GBK text to standard output as the dialogue's output goes there: converted for a
 // terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
