@@ -27,15 +27,19 @@ struct Search {
   console::Kind kind;
 };
 
-constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 ">, gbk<"\n 共有 ">,
-                         &product::name, console::Kind::goods_name};
+// The count's line after a line break of its own, as browse and the search by name show it.
+constexpr const char* count_on_a_new_line = gbk<"\n 共有 ">;
+
+constexpr Search by_name{gbk<"\n 请输入你要查找的名称 :">, gbk<"\n 您所查找的 ">,
+                         count_on_a_new_line, &product::name, console::Kind::goods_name};
 constexpr Search by_model{gbk<"\n 请输入你要查找的型号 :">, gbk<" 您查找的是 ">, gbk<" 共有 ">,
                           &product::type, console::Kind::model};
 
-void print_count(const char* count_line, int count) {
-  console::print(count_line);
-  console::print_number(count);
-  console::print(gbk<"条记录 !\n">);
+// The line that ends every listing: how many goods it shows, after `count_line`.
+void append_count(console::Text& text, const char* count_line, int count) {
+  console::append(text, count_line);
+  console::append_number(text, count);
+  console::append(text, gbk<"条记录 !\n">);
 }
 
 // A name or model holds at most 24 bytes (23 and a NUL; an edited file may leave the NUL out),
@@ -66,7 +70,9 @@ int list_matches(const Search& search) {
 Screen search(const Search& search, Flow& flow) {
   const int count = list_matches(search);
   if (count < 0) return Screen::end_of_input;
-  print_count(search.count_line, count);
+  console::Text text;
+  append_count(text, search.count_line, count);
+  console::print(text);
   if (count == 0) {
     console::print_line(gbk<"\n...... 没有记录，按任意键继续 .....">);
     return any_key(Screen::main_menu);
@@ -92,9 +98,7 @@ void put_browse_together(console::Text& text) {
   console::append(
       text, gbk<"\n\n\n\n\n\n\n\n\n编号   名称     型号               价格 产地  库存 已订购\n">);
   for (const product& goods : goods::pro) append_product_row(text, goods);
-  console::append(text, gbk<"\n 共有 ">);
-  console::append_number(text, goods::goods_count);
-  console::append(text, gbk<"条记录 !\n">);
+  append_count(text, count_on_a_new_line, goods::goods_count);
   console::append(text, "\n\n\n\n\n\n");
   console::append(text, proceed_prompt);
 }
