@@ -87,7 +87,7 @@ Screen search(const Search& search, Flow& flow) {
 // one process may hold several runs (the fuzzer, the in-process tests), on a terminal or not.
 struct ShownBrowse {
   product records[goods::goods_count];
-  bool for_terminal;
+  console::Controls controls;
   bool ready;
   console::Text text;
 };
@@ -107,10 +107,10 @@ void put_browse_together(console::Text& text) {
 
 Screen liulan(Flow& flow) {
   ShownBrowse& shown = shown_browse;
-  if (!shown.ready || shown.for_terminal != console::text_for_terminal() ||
+  if (!shown.ready || shown.controls != console::controls_shown() ||
       std::memcmp(shown.records, goods::pro, sizeof goods::pro) != 0) {
     std::memcpy(shown.records, goods::pro, sizeof goods::pro);
-    shown.for_terminal = console::text_for_terminal();
+    shown.controls = console::controls_shown();
     shown.ready = true;
     put_browse_together(shown.text);
   }

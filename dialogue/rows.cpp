@@ -8,15 +8,16 @@ namespace {
 // The columns both rows begin with, up to the place of origin and its following blank.
 template <typename Record>
 void append_goods_columns(console::Text& row, const Record& goods, const char* before_price) {
+  const console::Controls controls = console::controls_shown();
   console::append_number(row, goods.num, 4);
   console::append(row, " ");
-  console::append_text(row, goods.name, sizeof goods.name, 10);
+  console::append_text(row, goods.name, sizeof goods.name, 10, controls);
   console::append(row, " ");
-  console::append_text(row, goods.type, sizeof goods.type, 12);
+  console::append_text(row, goods.type, sizeof goods.type, 12, controls);
   console::append(row, before_price);
   console::append_price(row, goods.price, 9);
   console::append(row, " ");
-  console::append_text(row, goods.origin, sizeof goods.origin, 5);
+  console::append_text(row, goods.origin, sizeof goods.origin, 5, controls);
   console::append(row, " ");
 }
 

@@ -78,27 +78,26 @@ TEST(VariableText, AsItStandsOrInCaretNotation) {
     std::string text;
     std::size_t size;
     int width;
-    bool terminal;
+    console::Controls controls;
     std::string shown;
   };
   const std::string pen = "\xB8\xD6\xB1\xCA";
+  constexpr auto as_bytes = console::Controls::as_bytes, carets = console::Controls::as_carets;
   const Case cases[] = {
-      {pen, 24, 10, false, pen + "      "},
-      {"aa", 24, 12, true, "aa          "},
-      {"a\x1b[2J\x7f", 24, 10, false, "a\x1b[2J\x7f    "},
-      {"a\x1b[2J\x7f", 24, 10, true, "a^[[2J^?  "},
-      {"\t\n", 24, 5, true, "^I^J "},
-      {std::string("ab\0cd", 5), 5, 0, false, "ab"},
-      {"abcdef", 3, 0, false, "abc"},  // a field without its NUL ends with the field
-      {"abcdefghijkl", 24, 10, false, "abcdefghijkl"},  // never cut
+      {pen, 24, 10, as_bytes, pen + "      "},
+      {"aa", 24, 12, carets, "aa          "},
+      {"a\x1b[2J\x7f", 24, 10, as_bytes, "a\x1b[2J\x7f    "},
+      {"a\x1b[2J\x7f", 24, 10, carets, "a^[[2J^?  "},
+      {"\t\n", 24, 5, carets, "^I^J "},
+      {std::string("ab\0cd", 5), 5, 0, as_bytes, "ab"},
+      {"abcdef", 3, 0, as_bytes, "abc"},  // a field without its NUL ends with the field
+      {"abcdefghijkl", 24, 10, as_bytes, "abcdefghijkl"},  // never cut
   };
   for (const Case& c : cases) {
-    console::set_text_for_terminal(c.terminal);
     console::Text text;
-    console::append_text(text, c.text.data(), c.size, c.width);
+    console::append_text(text, c.text.data(), c.size, c.width, c.controls);
     EXPECT_EQ(std::string(text.bytes, text.size), c.shown) << testing::PrintToString(c.text);
   }
-  console::set_text_for_terminal(false);
 }
 
 }  // namespace

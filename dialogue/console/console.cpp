@@ -59,7 +59,6 @@ LineSource lines(Kind kind) {
 void start() {
   state = Console{};
   state.streams = platform::start();
-  set_text_for_terminal(state.streams.output_terminal);
   state.keys.terminal = state.streams.input_terminal;
   state.keys.utf8 = state.streams.utf8_keys;
   take_settings_again(state.editing);
@@ -69,6 +68,10 @@ void start() {
 void finish() {
   flush(state.output);
   platform::finish();
+}
+
+Controls controls_shown() {
+  return state.streams.output_terminal ? Controls::as_carets : Controls::as_bytes;
 }
 
 void print(const char* literal) { put(state.output, literal, std::strlen(literal)); }

@@ -38,10 +38,12 @@ void print_line(const char* literal);  // the text and a line break
 void print(std::string_view literal);
 void print(const Text& text);
 void print_number(std::int64_t value, int width = 0);
+// How variable text shows its control bytes in this run: as ^X where the output is a terminal.
+Controls controls_shown();
 template <std::size_t N>
 void print_text(const char (&variable)[N]) {
   Text text;
-  append_text(text, variable, N);
+  append_text(text, variable, N, 0, controls_shown());
   print(text);
 }
 

@@ -6,8 +6,6 @@
 namespace console {
 namespace {
 
-bool for_terminal = false;
-
 bool is_control(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 void append_blanks(Text& text, int count) {
@@ -44,14 +42,14 @@ void append_price(Text& text, float price, int width) {
   append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
 }
 
-void append_text(Text& text, const char* variable, std::size_t size, int width) {
+void append_text(Text& text, const char* variable, std::size_t size, int width, Controls shown_as) {
   size = strnlen(variable, size);
   int shown = 0;
   for (std::size_t i = 0; i < size && text.size + 2 <= sizeof text.bytes; ++i, ++shown) {
     const auto b = static_cast<unsigned char>(variable[i]);
-    if (for_terminal && is_control(b)) {
+    if (shown_as == Controls::as_carets && is_control(b)) {
       text.bytes[text.size++] = '^';
-      text.bytes[text.size++] = static_cast<char>(b ^ 0x40);  // ^[ for ESC, ^? for DEL
+      text.bytes[text.size++] = static_cast<char>(b ^ 0x40);
       ++shown;
     } else {
       text.bytes[text.size++] = static_cast<char>(b);
@@ -59,9 +57,5 @@ void append_text(Text& text, const char* variable, std::size_t size, int width) 
   }
   append_blanks(text, width - shown);
 }
-
-void set_text_for_terminal(bool terminal) { for_terminal = terminal; }
-
-bool text_for_terminal() { return for_terminal; }
 
 }  // namespace console
