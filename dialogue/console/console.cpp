@@ -25,8 +25,8 @@ Console state;
 // After a stop and a continue at a key read, the screen may have changed: the question the key
 // read waits on is shown again, the row it is on or, for one printed as a line, the row before.
 void show_question_again() {
-  const std::string_view row = last_row(state.output);
-  const std::string_view question = row.empty() ? previous_row(state.output) : row;
+  const std::string_view row = last_row(state.output.rows);
+  const std::string_view question = row.empty() ? previous_row(state.output.rows) : row;
   if (question.empty()) return;
   rows_stand_still(state.output);
   print("\r");

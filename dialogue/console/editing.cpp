@@ -164,7 +164,7 @@ std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Ou
   if (keys.ended && keys.at == keys.size) return {};
   rows_stand_still(out);  // what the editor writes is no prompt of the program's
   Text shown;
-  begin_line(editing, last_row(out), platform::columns(), kind, shown);
+  begin_line(editing, last_row(out.rows), platform::columns(), kind, shown);
   print_shown(out, shown);
   Fed fed = Fed::editing;
   while (fed == Fed::editing) {
