@@ -31,7 +31,7 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
 
 void rewrite_catalogue() {
   const goods::CatalogueWrite written = goods::write_catalogue(pro);
-  if (written.written == goods::Written::not_made) {
+  if (written.written == goods::Written::not_in_place) {
     console::print_line(cannot_open);
     say_what_stands_in_the_way();
   }
@@ -52,7 +52,7 @@ Screen xieruwenjian(Flow& flow) {
   complete_line(line, pro[dgs]);
   console::hold_signals();  // never an order line recorded and its count not booked
   switch (goods::write_order_line(line)) {
-    case goods::Written::not_made:
+    case goods::Written::not_in_place:
       console::print_line(cannot_open);
       say_what_stands_in_the_way();
       break;

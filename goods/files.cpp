@@ -11,8 +11,9 @@ namespace {
 
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
-// The name at which the last write could not be made, or nullptr.
-const char* not_made_at = nullptr;
+// The name the last write could not put its file at (the new one, or the name itself), or
+// nullptr.
+const char* not_in_place_at = nullptr;
 
 // Whether the regular file at `name` holds exactly `bytes` (a catalogue's at the most), and is
 // the program's own, which no one else may change.
@@ -35,10 +36,10 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
                      WriteBytes write_bytes, bool& synced,
                      std::span<const unsigned char> kept = {}) {
   synced = true;
-  not_made_at = new_name;
+  not_in_place_at = new_name;
   const int fd = fs::create_new(new_name, name);
-  if (fd < 0) return Written::not_made;
-  not_made_at = nullptr;
+  if (fd < 0) return Written::not_in_place;
+  not_in_place_at = nullptr;
   if (!kept.empty() && holds(name, kept)) {
     (void)fs::close(fd);
     fs::remove(new_name);
@@ -55,8 +56,8 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
   }
   if (fs::replace(new_name, name, durably == Durably::yes)) return Written::whole;
   fs::remove(new_name);
-  not_made_at = name;
-  return Written::not_made;
+  not_in_place_at = name;
+  return Written::not_in_place;
 }
 
 }  // namespace
@@ -74,11 +75,13 @@ void release_folder() { fs::release_folder(); }
 void release_folder_in_handler() { fs::release_folder_in_handler(); }
 
 const char* in_the_way(char (&owner)[fs::owner_size]) {
-  return not_made_at != nullptr && fs::owned_by_another(not_made_at, owner) ? not_made_at : nullptr;
+  return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)
+             ? not_in_place_at
+             : nullptr;
 }
 
 CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably durably) {
-  CatalogueWrite result{Written::not_made, 0, true};
+  CatalogueWrite result{Written::not_in_place, 0, true};
   unsigned char bytes[goods_count][product_size];
   for (int slot = 0; slot < goods_count; ++slot) encode(records[slot], bytes[slot]);
   catalogue_current = false;

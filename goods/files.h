@@ -35,9 +35,9 @@ void release_folder();
 void release_folder_in_handler();
 
 enum class Written {
-  whole,      // in place (and synced, where it was asked to be)
-  not_made,   // the new file could not be made, or could not take the name's place
-  not_whole,  // its bytes were not all written, or not synced
+  whole,         // in place (and synced, where it was asked to be)
+  not_in_place,  // the new file could not be made, or could not take the name's place
+  not_whole,     // its bytes were not all written, or not synced
 };
 
 // How a write reaches the disk: synced before it takes the name, or as the system writes it out.

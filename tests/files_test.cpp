@@ -60,7 +60,7 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
       {.what = "made, written, synced, put in place", .written = Written::whole, .after = replaced},
       {.what = "the new file cannot be made",
        .faults = {{Call::create, new_name}},
-       .written = Written::not_made,
+       .written = Written::not_in_place,
        .after = kept},
       {.what = "a write comes back short",
        .faults = {{Call::write, new_name}},
@@ -76,7 +76,7 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
        .after = kept},
       {.what = "the rename is refused: no new file is left",
        .faults = {{Call::replace, new_name}},
-       .written = Written::not_made,
+       .written = Written::not_in_place,
        .after = kept},
       // Once the new file has the name, the line is written: the folder is synced as far as it
       // allows.
@@ -94,11 +94,11 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
        .after = replaced},
       {.what = "a directory at the name stays",
        .at_name = Kind::directory,
-       .written = Written::not_made,
+       .written = Written::not_in_place,
        .after = {listed(name, "(directory)")}},
       {.what = "a file at the new name is never written through",
        .file_at_new_name = true,
-       .written = Written::not_made,
+       .written = Written::not_in_place,
        .after = {listed(name, old_order), listed(new_name, "theirs")}},
   };
   for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST(Files, TheCatalogueIsReplacedWholeOrNotAtAll) {
       {"the sync fails", {{Call::sync, "shangpin.dat.new"}}, goods::Written::not_whole, 0, false},
       {"not put in place",
        {{Call::replace, "shangpin.dat.new"}},
-       goods::Written::not_made,
+       goods::Written::not_in_place,
        0,
        true},
   };
@@ -185,7 +185,7 @@ TEST(Files, StartUpsWriteOfTheCatalogue) {
        {{Call::create, "shangpin.dat.new"}},
        false,
        same,
-       goods::Written::not_made},
+       goods::Written::not_in_place},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
