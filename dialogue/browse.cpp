@@ -21,8 +21,8 @@ constexpr const char* proceed_prompt = gbk<" 进入选购请按任意键，取�
 // What tells a search by name from a search by model.
 struct Search {
   const char* prompt;
-  const char* echo;        // shown before the word, which a line break follows
-  const char* count_line;  // shown before the count, which the rest of the line follows
+  const char* before_word;  // shown before the word typed, which a line break follows
+  const char* count_line;   // shown before the count, which the rest of the line follows
   char (product::*field)[goods::text_size];
   console::Kind kind;
 };
@@ -53,8 +53,8 @@ int list_matches(const Search& search) {
   console::print(search.prompt);
   char word[search_word_bound + 1];
   if (!console::read_word(word, search.kind)) return -1;
-  console::print(search.echo);
-  console::print_text(word);
+  console::print(search.before_word);
+  console::print_variable(word);
   console::print("\n");
   int count = 0;
   for (product& slot : goods::pro) {

@@ -91,7 +91,7 @@ Screen shurudizhi(Flow&) {
     char address[address_bound + 1];
     if (!console::read_word(address, console::Kind::address)) return Screen::end_of_input;
     console::print(gbk<" 您的地址是 :">);
-    console::print_text(address);
+    console::print_variable(address);
     console::print("\n\n");
     console::print(gbk<" 确认请按任意键，重输请按 ESC">);
     const Screen next = esc_or_other(Screen::address_entry, Screen::recording);

@@ -11,13 +11,13 @@ void append_goods_columns(console::Text& row, const Record& goods, const char* b
   const console::Controls controls = console::controls_shown();
   console::append_number(row, goods.num, 4);
   console::append(row, " ");
-  console::append_text(row, goods.name, sizeof goods.name, 10, controls);
+  console::append_variable(row, goods.name, sizeof goods.name, 10, controls);
   console::append(row, " ");
-  console::append_text(row, goods.type, sizeof goods.type, 12, controls);
+  console::append_variable(row, goods.type, sizeof goods.type, 12, controls);
   console::append(row, before_price);
   console::append_price(row, goods.price, 9);
   console::append(row, " ");
-  console::append_text(row, goods.origin, sizeof goods.origin, 5, controls);
+  console::append_variable(row, goods.origin, sizeof goods.origin, 5, controls);
   console::append(row, " ");
 }
 

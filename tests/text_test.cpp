@@ -95,7 +95,7 @@ TEST(VariableText, AsItStandsOrInCaretNotation) {
   };
   for (const Case& c : cases) {
     console::Text text;
-    console::append_text(text, c.text.data(), c.size, c.width, c.controls);
+    console::append_variable(text, c.text.data(), c.size, c.width, c.controls);
     EXPECT_EQ(std::string(text.bytes, text.size), c.shown) << testing::PrintToString(c.text);
   }
 }

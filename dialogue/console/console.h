@@ -41,9 +41,9 @@ void print_number(std::int64_t value, int width = 0);
 // How variable text shows its control bytes in this run: as ^X where the output is a terminal.
 Controls controls_shown();
 template <std::size_t N>
-void print_text(const char (&variable)[N]) {
+void print_variable(const char (&variable)[N]) {
   Text text;
-  append_text(text, variable, N, 0, controls_shown());
+  append_variable(text, variable, N, 0, controls_shown());
   print(text);
 }
 

@@ -104,7 +104,7 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
     } else if (resized || columns != editing.editor.columns) {
       show_again(editing.editor, columns, Again::resized, shown);
     } else {
-      show_pending(editing.editor, shown);
+      bring_up_to_date(editing.editor, shown);
     }
     print_shown(out, shown);
     flush(out);

@@ -321,7 +321,7 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
   if (!e.echo) e.shown_as_is = true;  // nothing of the line is on the screen to bring up to date
 }
 
-void show_pending(LineEditor& e, Text& shown) {
+void bring_up_to_date(LineEditor& e, Text& shown) {
   if (!e.shown_as_is) refresh(e, shown, false);
 }
 
@@ -342,7 +342,7 @@ void show_again(LineEditor& e, int columns, Again why, Text& shown) {
 
 void edit_finish(LineEditor& e, Text& shown) {
   move_to(e, e.length);
-  if (e.echo) show_pending(e, shown);
+  if (e.echo) bring_up_to_date(e, shown);
   if (e.echo || e.echo_line_break) append(shown, "\n");
   keep(e);
 }

@@ -86,10 +86,10 @@ struct LineEditor {
 // earlier lines stay as they are. What the screen needs before the line is appended to `shown`.
 void edit_start(LineEditor& editor, std::string_view prompt, int columns, Kind kind, Text& shown);
 // Changes the line; what the screen needs appended to `shown`, which it may leave short of the
-// whole change: show_pending() then brings the screen up to date.
+// whole change: bring_up_to_date() then shows the rest.
 void edit(LineEditor& editor, Edit what, Text& shown, const unsigned char* character = nullptr,
           std::size_t size = 0);
-void show_pending(LineEditor& editor, Text& shown);
+void bring_up_to_date(LineEditor& editor, Text& shown);
 // Shows the prompt's row and the line again at the terminal's width now, whatever the screen
 // held there and below it: after a continue, on the row the cursor stands on (the shell has
 // written above it), the prompt's last row and the line afresh; after a new width, where they

@@ -42,7 +42,8 @@ void append_price(Text& text, float price, int width) {
   append_padded(text, digits, static_cast<std::size_t>(end - digits), width);
 }
 
-void append_text(Text& text, const char* variable, std::size_t size, int width, Controls shown_as) {
+void append_variable(Text& text, const char* variable, std::size_t size, int width,
+                     Controls shown_as) {
   size = strnlen(variable, size);
   int shown = 0;
   for (std::size_t i = 0; i < size && text.size + 2 <= sizeof text.bytes; ++i, ++shown) {

@@ -24,6 +24,6 @@ void append_price(Text& text, float price, int width);
 enum class Controls { as_bytes, as_carets };
 // Variable text (a typed word, a text field of a record), at most `size` bytes and up to a NUL,
 // left-aligned in `width` bytes; the width counts the bytes shown.
-void append_text(Text& text, const char* variable, std::size_t size, int width, Controls shown);
+void append_variable(Text& text, const char* variable, std::size_t size, int width, Controls shown);
 
 }  // namespace console
