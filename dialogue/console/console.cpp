@@ -4,7 +4,7 @@
 
 #include "dialogue/console/command_line.h"
 #include "dialogue/console/editing.h"
-#include "dialogue/console/lines.h"
+#include "dialogue/console/line_source.h"
 #include "dialogue/console/output.h"
 #include "dialogue/console/platform.h"
 
@@ -15,7 +15,7 @@ namespace {
 struct Console {
   platform::Streams streams;
   Output output;
-  KeySource keys;
+  KeySource key_source;
   Pending pending;
   Kind asked = Kind::number;  // the kind of the last prompt, whose line is pending
   Editing editing;
@@ -38,7 +38,7 @@ void show_question_again() {
 // Where the terminal stays in key mode for the run, a key read waits here, so that it sees a
 // stop and a continue.
 void wait_for_key() {
-  while (!key_waiting(state.keys) && !platform::input_waiting(-1)) {
+  while (!key_waiting(state.key_source) && !platform::input_waiting(-1)) {
     (void)platform::take_resized();  // the terminal moves its rows itself
     if (platform::take_continued()) {
       take_settings_again(state.editing);
@@ -49,9 +49,9 @@ void wait_for_key() {
 
 // Lines come from the editor where the terminal stays in key mode for the run; otherwise as the
 // terminal's line mode or a pipe gives them.
-LineSource lines(Kind kind) {
+LineSource line_source(Kind kind) {
   const bool editing = platform::mode() == platform::Mode::editing;
-  return {editing ? &state.editing : nullptr, state.keys, state.output, kind};
+  return {editing ? &state.editing : nullptr, state.key_source, state.output, kind};
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ LineSource lines(Kind kind) {
 void start() {
   state = Console{};
   state.streams = platform::start();
-  state.keys.terminal = state.streams.input_terminal;
-  state.keys.utf8 = state.streams.utf8_keys;
+  state.key_source.terminal = state.streams.input_terminal;
+  state.key_source.utf8 = state.streams.utf8_keys;
   take_settings_again(state.editing);
   state.output.keeps_rows = platform::mode() == platform::Mode::editing;
 }
@@ -107,28 +107,28 @@ void write_message(std::string_view gbk) {
 }
 
 int read_key() {
-  hold_rest_of_line(state.pending, lines(state.asked));
+  hold_rest_of_line(state.pending, line_source(state.asked));
   if (!state.streams.input_terminal) {
-    const int b = next_byte(state.keys, state.output);
+    const int b = next_byte(state.key_source, state.output);
     return b < 0 ? key_end : b;
   }
   flush(state.output);
   if (platform::mode() == platform::Mode::editing) wait_for_key();
   // If the terminal refuses key mode, the key is read as the terminal stands.
   const bool key_mode = platform::enter_key_mode();
-  const Key key = next_key(state.keys, state.output);
+  const Key key = next_key(state.key_source, state.output);
   if (key_mode) platform::leave_key_mode();
   return key.code;
 }
 
 Item read_number(std::int32_t& value, Kind of) {
   state.asked = of;
-  return take_number(state.pending, lines(of), value);
+  return take_number(state.pending, line_source(of), value);
 }
 
 bool read_word(char* word, std::size_t bound, Kind of) {
   state.asked = of;
-  return take_word(state.pending, lines(of), word, bound);
+  return take_word(state.pending, line_source(of), word, bound);
 }
 
 void hold_signals() { platform::hold_signals(); }

@@ -4,7 +4,7 @@
 // differs between systems sits behind dialogue/platform.h.
 //
 // Its rooms, each calling only those after it: typed input (typed.h: the pending line, numbers
-// and words), the line's source (lines.h: the line editor at work, editing.h with
+// and words), the line's source (line_source.h: the line editor at work, editing.h with
 // line_editor.h, or the terminal's line mode, or a pipe), the key source (keys.h) and the rules
 // of characters (characters.h); the output buffer (output.h) serves them all. This file keeps
 // their one state, the prints, the key-read policy and the choice of where a line comes from.

@@ -67,12 +67,12 @@ bool escape_edit(const Key& key, Edit& what) {
 }
 
 // The edit a key of one byte stands for, if any.
-bool control_edit(const platform::EditingKeys& keys, int code, Edit& what) {
-  if (code == keys.erase || code == 0x7F || code == 0x08) {
+bool control_edit(const platform::EditingKeys& terminal_keys, int code, Edit& what) {
+  if (code == terminal_keys.erase || code == 0x7F || code == 0x08) {
     what = Edit::erase;
-  } else if (code == keys.kill) {
+  } else if (code == terminal_keys.kill) {
     what = Edit::kill;
-  } else if (code == keys.word_erase) {
+  } else if (code == terminal_keys.word_erase) {
     what = Edit::erase_word;
   } else if (code == 0x01) {
     what = Edit::home;
@@ -115,7 +115,7 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
 
 void take_settings_again(Editing& editing) {
   const platform::Streams now = platform::streams();
-  editing.keys = now.editing_keys;
+  editing.terminal_keys = now.editing_keys;
   editing.editor.echo = now.echo;
   editing.editor.echo_line_break = now.echo_line_break;
 }
@@ -128,11 +128,12 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   LineEditor& editor = editing.editor;
   const int code = key.code;
   if (code == '\n' || code == '\r') return Fed::line;
-  if (code == key_end || (code == editing.keys.end_of_file && editor.length == 0)) return Fed::end;
+  if (code == key_end || (code == editing.terminal_keys.end_of_file && editor.length == 0))
+    return Fed::end;
   Edit what;
-  if (code == editing.keys.end_of_file) {
+  if (code == editing.terminal_keys.end_of_file) {
     edit(editor, Edit::remove, shown);
-  } else if (code < 0x80 && control_edit(editing.keys, code, what)) {
+  } else if (code < 0x80 && control_edit(editing.terminal_keys, code, what)) {
     edit(editor, what, shown);  // the user's keys first, as the terminal takes them (stty erase #)
   } else if (code == '\t' || (code >= ' ' && code < 0x7F)) {
     const unsigned char byte = static_cast<unsigned char>(code);
@@ -158,18 +159,18 @@ void finish_line(Editing& editing, Fed how, Text& shown) {
   editing.at = 0;
 }
 
-std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Output& out,
+std::span<const unsigned char> edited_line(Editing& editing, KeySource& key_source, Output& out,
                                            Kind kind) {
   if (editing.at < editing.size) return {editing.line + editing.at, editing.size - editing.at};
-  if (keys.ended && keys.at == keys.size) return {};
+  if (key_source.ended && key_source.at == key_source.size) return {};
   rows_stand_still(out);  // what the editor writes is no prompt of the program's
   Text shown;
   begin_line(editing, last_row(out.rows), platform::columns(), kind, shown);
   print_shown(out, shown);
   Fed fed = Fed::editing;
   while (fed == Fed::editing) {
-    if (!key_waiting(keys)) show_and_wait(editing, out, shown);
-    fed = feed_key(editing, next_key(keys, out), shown);
+    if (!key_waiting(key_source)) show_and_wait(editing, out, shown);
+    fed = feed_key(editing, next_key(key_source, out), shown);
     print_shown(out, shown);
   }
   finish_line(editing, fed, shown);

@@ -18,7 +18,7 @@ namespace console {
 
 struct Editing {
   LineEditor editor;
-  platform::EditingKeys keys;             // what the terminal's editing keys send
+  platform::EditingKeys terminal_keys;    // what the terminal's editing keys send
   unsigned char line[line_capacity + 1];  // the finished line, and its line break if it had one
   std::size_t at = 0, size = 0;           // line[at..size) is not yet taken
 };
@@ -36,8 +36,8 @@ enum class Fed { editing, line, end };  // the line goes on; Enter ended it; the
 void finish_line(Editing& editing, Fed how, Text& shown);
 
 // The finished line's bytes not yet taken; when all are taken, the next line is edited, keys
-// read from `keys` and what it shows written to `out`. Empty at the end of input.
-std::span<const unsigned char> edited_line(Editing& editing, KeySource& keys, Output& out,
+// read from `key_source` and what it shows written to `out`. Empty at the end of input.
+std::span<const unsigned char> edited_line(Editing& editing, KeySource& key_source, Output& out,
                                            Kind kind);
 void take_edited(Editing& editing, std::size_t count);
 

@@ -13,29 +13,29 @@ constexpr int escape_wait_ms = 50;  // the rest of an escape sequence comes soon
 // Reads more into the empty buffer; false at the end of input. In key mode one byte at a time:
 // keys typed ahead stay with the terminal until they are read, so that its line mode echoes
 // them, or the shell gets them once the program has ended.
-bool fill(KeySource& keys, Output& out) {
-  if (keys.ended) return false;
-  if (keys.terminal || !platform::input_waiting(0)) flush(out);
+bool fill(KeySource& source, Output& out) {
+  if (source.ended) return false;
+  if (source.terminal || !platform::input_waiting(0)) flush(out);
   const bool key_mode = platform::mode() != platform::Mode::lines;
-  keys.at = 0;
-  keys.size = platform::read(keys.bytes, key_mode ? 1 : sizeof keys.bytes);
-  keys.ended = keys.size == 0;
-  return !keys.ended;
+  source.at = 0;
+  source.size = platform::read(source.bytes, key_mode ? 1 : sizeof source.bytes);
+  source.ended = source.size == 0;
+  return !source.ended;
 }
 
 // The next byte if it comes within `wait_ms`, without taking it; -1 if none does.
-int peek(KeySource& keys, Output& out, int wait_ms) {
-  if (keys.at == keys.size &&
-      (keys.ended || !platform::input_waiting(wait_ms) || !fill(keys, out))) {
+int peek(KeySource& source, Output& out, int wait_ms) {
+  if (source.at == source.size &&
+      (source.ended || !platform::input_waiting(wait_ms) || !fill(source, out))) {
     return -1;
   }
-  return keys.bytes[keys.at];
+  return source.bytes[source.at];
 }
 
 // Takes the byte peeked at, as part of the key press.
-void take_into(KeySource& keys, Key& key) {
-  if (key.size < sizeof key.bytes) key.bytes[key.size++] = keys.bytes[keys.at];
-  ++keys.at;
+void take_into(KeySource& source, Key& key) {
+  if (key.size < sizeof key.bytes) key.bytes[key.size++] = source.bytes[source.at];
+  ++source.at;
 }
 
 // After an ESC: true if an escape sequence follows (and is taken), false for a lone ESC. Only
@@ -43,71 +43,71 @@ void take_into(KeySource& keys, Key& key) {
 // (ESC, then x: not one Alt key, so that ESC typed ahead of a choice is never lost). Every form
 // terminals send is one key: CSI with parameter and intermediate bytes, then a final byte; SS3
 // with a parameter (Shift-F1 as ESC O 2 P); the Linux console's function keys, ESC [ [ A to E.
-bool take_escape_sequence(KeySource& keys, Output& out, Key& key) {
-  int b = peek(keys, out, escape_wait_ms);
+bool take_escape_sequence(KeySource& source, Output& out, Key& key) {
+  int b = peek(source, out, escape_wait_ms);
   if (b != '[' && b != 'O') return false;
-  take_into(keys, key);
+  take_into(source, key);
   const bool csi = b == '[';
-  if (csi && peek(keys, out, escape_wait_ms) == '[') {
-    take_into(keys, key);
-    if (in_range(peek(keys, out, escape_wait_ms), 0x40, 0x7E)) take_into(keys, key);
+  if (csi && peek(source, out, escape_wait_ms) == '[') {
+    take_into(source, key);
+    if (in_range(peek(source, out, escape_wait_ms), 0x40, 0x7E)) take_into(source, key);
     return true;
   }
   const auto before_final = [csi](int c) {
     return csi ? in_range(c, 0x20, 0x3F) : in_range(c, '0', '9') || c == ';';
   };
-  while (before_final(b = peek(keys, out, escape_wait_ms))) take_into(keys, key);
-  if (in_range(b, 0x40, 0x7E)) take_into(keys, key);
+  while (before_final(b = peek(source, out, escape_wait_ms))) take_into(source, key);
+  if (in_range(b, 0x40, 0x7E)) take_into(source, key);
   return true;
 }
 
 // The rest of a character: waited for as the rest of an escape sequence is, since a slow line
 // or a writer that sends a byte at a time delivers it apart; a byte that cannot continue it ends
 // it, and is the next key.
-void take_rest_of_character(KeySource& keys, Output& out, Key& key) {
-  while (!encoding::characters::is_whole(key.bytes, key.size, keys.utf8) &&
+void take_rest_of_character(KeySource& source, Output& out, Key& key) {
+  while (!encoding::characters::is_whole(key.bytes, key.size, source.utf8) &&
          key.size < sizeof key.bytes) {
-    const int b = peek(keys, out, escape_wait_ms);
+    const int b = peek(source, out, escape_wait_ms);
     if (b < 0) return;
     key.bytes[key.size] = static_cast<unsigned char>(b);
-    if (!encoding::characters::begins_character(key.bytes, key.size + 1, keys.utf8)) return;
-    take_into(keys, key);
+    if (!encoding::characters::begins_character(key.bytes, key.size + 1, source.utf8)) return;
+    take_into(source, key);
   }
 }
 
 }  // namespace
 
-Key next_key(KeySource& keys, Output& out) {
+Key next_key(KeySource& source, Output& out) {
   Key key;
-  const int first = next_byte(keys, out);
+  const int first = next_byte(source, out);
   if (first < 0) return key;
   key.bytes[0] = static_cast<unsigned char>(first);
   key.size = 1;
   if (first == key_esc) {
-    key.code = take_escape_sequence(keys, out, key) ? key_other : key_esc;
+    key.code = take_escape_sequence(source, out, key) ? key_other : key_esc;
   } else if (first < 0x80) {
     key.code = first;
   } else {
-    take_rest_of_character(keys, out, key);
+    take_rest_of_character(source, out, key);
     key.code = key_other;
   }
   return key;
 }
 
-int next_byte(KeySource& keys, Output& out) {
-  if (keys.at == keys.size && !fill(keys, out)) return -1;
-  return keys.bytes[keys.at++];
+int next_byte(KeySource& source, Output& out) {
+  if (source.at == source.size && !fill(source, out)) return -1;
+  return source.bytes[source.at++];
 }
 
-bool key_waiting(const KeySource& keys) {
-  return keys.at < keys.size || platform::input_waiting(0);
+bool key_waiting(const KeySource& source) {
+  return source.at < source.size || platform::input_waiting(0);
 }
 
-std::span<const unsigned char> unread(KeySource& keys, Output& out) {
-  if (keys.at == keys.size && !fill(keys, out)) return {};
-  return {keys.bytes + keys.at, keys.size - keys.at};
+std::span<const unsigned char> unread(KeySource& source, Output& out) {
+  if (source.at == source.size && !fill(source, out)) return {};
+  return {source.bytes + source.at, source.size - source.at};
 }
 
-void take(KeySource& keys, std::size_t count) { keys.at += count; }
+void take(KeySource& source, std::size_t count) { source.at += count; }
 
 }  // namespace console

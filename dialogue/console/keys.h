@@ -34,14 +34,14 @@ struct KeySource {
 };
 
 // The next key press; Key::code is key_end at the end of input. The output goes out first.
-[[nodiscard]] Key next_key(KeySource& keys, Output& out);
+[[nodiscard]] Key next_key(KeySource& source, Output& out);
 // The next byte as it is; -1 at the end of input.
-[[nodiscard]] int next_byte(KeySource& keys, Output& out);
+[[nodiscard]] int next_byte(KeySource& source, Output& out);
 // Whether a byte can be taken without waiting.
-[[nodiscard]] bool key_waiting(const KeySource& keys);
+[[nodiscard]] bool key_waiting(const KeySource& source);
 
 // What is read and not yet taken, reading more first when there is none; empty at the end.
-std::span<const unsigned char> unread(KeySource& keys, Output& out);
-void take(KeySource& keys, std::size_t count);
+std::span<const unsigned char> unread(KeySource& source, Output& out);
+void take(KeySource& source, std::size_t count);
 
 }  // namespace console

@@ -38,12 +38,12 @@ using encoding::gbk;
 // canonical mode and echo. `applied` changes before the settings do, so that a signal in
 // between still gives the terminal back, and stays as it is when the terminal refuses to leave
 // a setting, so that finish() gives the found settings back all the same.
-enum Applied : int { as_found = 0, lines = 1, keys = 2 };
+enum Applied : int { as_found = 0, for_lines = 1, for_keys = 2 };
 struct Terminal {
   termios saved;  // as the user has it: given back on every way out
-  termios lines;
-  termios keys;
-  bool lines_differ;
+  termios for_lines;
+  termios for_keys;
+  bool for_lines_differ;
   bool utf8_input;
 };
 Terminal term;
@@ -51,24 +51,24 @@ volatile sig_atomic_t applied = as_found;
 Mode mode_now = Mode::lines;
 
 const termios& settings(int which) {
-  return which == keys ? term.keys : which == lines ? term.lines : term.saved;
+  return which == for_keys ? term.for_keys : which == for_lines ? term.for_lines : term.saved;
 }
 
 bool apply(int which) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &settings(which)) == 0; }
 
 // What lines are read in: the settings as found, or those with IUTF8 added.
-int line_settings() { return term.lines_differ ? lines : as_found; }
+int line_settings() { return term.for_lines_differ ? for_lines : as_found; }
 
 // The settings for the terminal as found, in key mode and in line mode.
 void prepare_settings(bool utf8_input) {
   term.utf8_input = utf8_input;
-  term.keys = term.saved;
-  term.keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  term.keys.c_cc[VMIN] = 1;
-  term.keys.c_cc[VTIME] = 0;
-  term.lines = term.saved;
-  if (utf8_input) term.lines.c_iflag |= IUTF8;
-  term.lines_differ = term.lines.c_iflag != term.saved.c_iflag;
+  term.for_keys = term.saved;
+  term.for_keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  term.for_keys.c_cc[VMIN] = 1;
+  term.for_keys.c_cc[VTIME] = 0;
+  term.for_lines = term.saved;
+  if (utf8_input) term.for_lines.c_iflag |= IUTF8;
+  term.for_lines_differ = term.for_lines.c_iflag != term.saved.c_iflag;
 }
 
 bool same_settings(const termios& a, const termios& b) {
@@ -125,9 +125,9 @@ void fill_closed_descriptors() {
 // (the editor's echo goes where the output goes): keys typed while the program is busy are then
 // echoed after their own prompt, never by the terminal wherever it is.
 void take_terminal(bool output_terminal) {
-  if (term.lines_differ) {
-    applied = lines;
-    if (!apply(lines)) applied = as_found;
+  if (term.for_lines_differ) {
+    applied = for_lines;
+    if (!apply(for_lines)) applied = as_found;
   }
   if (output_terminal && !dumb_terminal() && enter_key_mode()) mode_now = Mode::editing;
 }
@@ -215,8 +215,8 @@ Mode mode() { return mode_now; }
 bool enter_key_mode() {
   if (mode_now == Mode::editing) return true;
   const int before = applied;
-  applied = keys;
-  if (!apply(keys)) {
+  applied = for_keys;
+  if (!apply(for_keys)) {
     applied = before;
     return false;
   }

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialogue/console/lines.h"
+#include "dialogue/console/line_source.h"
 #include "dialogue/console/platform.h"
 
 namespace console {

@@ -13,8 +13,8 @@
 namespace console {
 
 struct LineSource {
-  Editing* editing;  // the editor, or nullptr: the bytes as they come from `keys`
-  KeySource& keys;
+  Editing* editing;  // the editor, or nullptr: the bytes as they come from `key_source`
+  KeySource& key_source;
   Output& out;
   Kind kind;  // of the prompt that asks, whose earlier lines the editor brings back
 };
