@@ -1,0 +1,127 @@
+// The console's real POSIX part, in-process, on a terminal of the test's own (a pseudo-terminal):
+// the settings it takes at the start and the keys it reads in them, its own settings for the
+// run, the user's given back at a stop and at the end, and those the user changed while it was
+// stopped taken as the new ones. Each case runs in a child whose standard streams are the
+// terminal, since that is where the platform looks; the child tells what failed, if anything.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "dialogue/console/platform.h"
+#include "dialogue/console/posix.h"
+
+namespace {
+
+namespace platform = console::platform;
+
+termios settings_now() {
+  termios now{};
+  (void)::tcgetattr(STDIN_FILENO, &now);
+  return now;
+}
+
+bool same(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool in_key_mode(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO)) == 0 && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+}
+
+// Runs `body` in a child that is a session of its own on a new pseudo-terminal, its standard
+// streams the terminal's, with the user's settings made by `user` and the environment's TERM
+// `term`; what `body` returns (empty where all held) comes back here.
+std::string on_a_terminal(const char* term, const std::function<void(termios&)>& user,
+                          const std::function<std::string()>& body) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no pty here";
+  const std::string slave = ::ptsname(master);
+  int report[2];
+  if (::pipe(report) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);  // the session's controlling terminal
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(fd, standard);
+    ::setenv("LC_ALL", "C", 1);
+    ::setenv("TERM", term, 1);
+    termios t = settings_now();
+    user(t);
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    const std::string failed = body();
+    (void)!::write(report[1], failed.data(), failed.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string failed;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) failed.append(buffer, n);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  if (!WIFEXITED(status)) return "the child ended by a signal: " + std::to_string(status);
+  return failed;
+}
+
+void erase_hash_kill_off(termios& t) {
+  t.c_cc[VERASE] = '#';
+  t.c_cc[VKILL] = _POSIX_VDISABLE;
+  t.c_lflag |= ECHO | ICANON;
+}
+
+// The user's settings as found at the start, key mode for the run, the found ones back at a
+// stop, new ones (stty while stopped) taken at the continue and given back at the end.
+TEST(Terminal, SettingsTakenAndGivenBack) {
+  const std::string failed = on_a_terminal("xterm", erase_hash_kill_off, [] {
+    const termios found = settings_now();
+    const platform::Streams streams = platform::start();
+    if (!streams.input_terminal || !streams.output_terminal) return std::string("no terminal");
+    if (streams.editing_keys.erase != '#') return std::string("the erase key not taken");
+    if (streams.editing_keys.kill != platform::no_key) return std::string("kill off, not taken");
+    if (!streams.echo) return std::string("echo on, not taken");
+    if (platform::mode() != platform::Mode::editing) return std::string("not editing");
+    if (!in_key_mode(settings_now())) return std::string("no key mode for the run");
+    platform::posix::give_terminal_back();  // as at a stop
+    if (!same(settings_now(), found)) return std::string("not given back at the stop");
+    termios changed = found;
+    changed.c_cc[VERASE] = 'X';
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &changed);
+    platform::posix::take_terminal_again();  // as at the continue
+    if (!in_key_mode(settings_now())) return std::string("no key mode after the continue");
+    const platform::Streams now = platform::streams();
+    if (now.editing_keys.erase != 'X') return std::string("the new erase key not taken");
+    if (now.echo) return std::string("echo off while stopped, not taken");
+    platform::finish();
+    if (!same(settings_now(), changed)) return std::string("not the new settings at the end");
+    return std::string();
+  });
+  EXPECT_EQ(failed, "");
+}
+
+// A dumb terminal keeps its own line mode: nothing is changed, at the start or at the end.
+TEST(Terminal, ADumbTerminalKeepsItsSettings) {
+  const std::string failed = on_a_terminal("dumb", erase_hash_kill_off, [] {
+    const termios found = settings_now();
+    (void)platform::start();
+    if (platform::mode() != platform::Mode::lines) return std::string("not in line mode");
+    if (!same(settings_now(), found)) return std::string("settings changed at the start");
+    platform::finish();
+    if (!same(settings_now(), found)) return std::string("settings changed at the end");
+    return std::string();
+  });
+  EXPECT_EQ(failed, "");
+}
+
+}  // namespace
