@@ -59,13 +59,13 @@ int run_program() {
 
 Screen esc_or_other(Screen on_esc, Screen on_other) {
   const int key = console::read_key();
-  if (key == console::key_end) return Screen::end_of_input;
+  if (key == console::key_end_of_input) return Screen::end_of_input;
   console::print("\n");
   return key == console::key_esc ? on_esc : on_other;
 }
 
 Screen any_key(Screen next) {
-  return console::read_key() == console::key_end ? Screen::end_of_input : next;
+  return console::read_key() == console::key_end_of_input ? Screen::end_of_input : next;
 }
 
 }  // namespace dialogue

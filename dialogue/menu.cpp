@@ -37,7 +37,7 @@ Screen select(Flow&) {
         console::print_line(
             gbk<"\n\n\n\n\n\n\n\n\n\n\n\n 谢谢使用，再见！ \n\n\n\n\n\n\n\n\n\n\n\n">);
         return Screen::finished;
-      case console::key_end: return Screen::end_of_input;
+      case console::key_end_of_input: return Screen::end_of_input;
       default: break;  // every other key is ignored
     }
   }

@@ -72,7 +72,7 @@ Screen jixudgou(Flow& flow) {
   console::print_line(gbk<" 继续订购吗 ?(Y/N)">);
   for (;;) {
     const int key = console::read_key();
-    if (key == console::key_end) return Screen::end_of_input;
+    if (key == console::key_end_of_input) return Screen::end_of_input;
     if (is_key(key, 'Y')) return Screen::number_entry;
     if (is_key(key, 'N')) return flow.after_no;
   }
@@ -90,7 +90,7 @@ Screen xianshidinggouxinxi(Flow&) {
 Screen querendinggou(Flow& flow) {
   console::print_line(gbk<"\n 确认订购 ?(Y/N)">);
   const int key = console::read_key();
-  if (key == console::key_end) return Screen::end_of_input;
+  if (key == console::key_end_of_input) return Screen::end_of_input;
   if (is_key(key, 'N')) {
     flow.after_no = Screen::confirmation;
     return Screen::continue_question;

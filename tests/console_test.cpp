@@ -80,7 +80,7 @@ struct Case {
 std::string read_one(char kind) {
   if (kind == 'k') {
     const int key = console::read_key();
-    if (key == console::key_end) return "end";
+    if (key == console::key_end_of_input) return "end";
     if (key == console::key_other) return "other";
     if (key == console::key_esc) return "esc";
     if (key > ' ' && key < 0x7F) return std::string(1, static_cast<char>(key));

@@ -110,7 +110,7 @@ int read_key() {
   hold_rest_of_line(state.pending, line_source(state.asked));
   if (!state.streams.input_terminal) {
     const int b = next_byte(state.key_source, state.output);
-    return b < 0 ? key_end : b;
+    return b < 0 ? key_end_of_input : b;
   }
   flush(state.output);
   if (platform::mode() == platform::Mode::editing) wait_for_key();

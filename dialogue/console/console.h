@@ -57,7 +57,7 @@ void write_message(std::string_view gbk);
 std::string_view help_for_this_system(bool chinese);
 bool is_system_help(const char* argument);
 
-// One key press: 0-255, key_other or key_end.
+// One key press: 0-255, key_other or key_end_of_input.
 [[nodiscard]] int read_key();
 
 // The next number or word of typed input (typed.h). `of`: the kind of prompt, whose earlier

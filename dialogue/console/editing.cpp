@@ -128,8 +128,8 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   LineEditor& editor = editing.editor;
   const int code = key.code;
   if (code == '\n' || code == '\r') return Fed::line;
-  if (code == key_end || (code == editing.terminal_keys.end_of_file && editor.length == 0))
-    return Fed::end;
+  if (code == key_end_of_input || (code == editing.terminal_keys.end_of_file && editor.length == 0))
+    return Fed::end_of_input;
   Edit what;
   if (code == editing.terminal_keys.end_of_file) {
     edit(editor, Edit::remove, shown);

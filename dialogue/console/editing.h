@@ -29,7 +29,8 @@ void take_settings_again(Editing& editing);
 
 // The three steps of one line, for a driver that feeds keys as they come.
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown);
-enum class Fed { editing, line, end };  // the line goes on; Enter ended it; the end of input
+// The line goes on; Enter ended it; the input ended.
+enum class Fed { editing, line, end_of_input };
 // What one key press does. The end-of-file key is the end of input on an empty line; on a line
 // with text it takes the character at the cursor, as Delete does.
 [[nodiscard]] Fed feed_key(Editing& editing, const Key& key, Text& shown);

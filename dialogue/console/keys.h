@@ -17,11 +17,11 @@ inline constexpr int key_esc = 27;
 // byte no key sends alone: never mistaken for its first byte. No screen asks for it by name;
 // it is "any other key".
 inline constexpr int key_other = 256;
-inline constexpr int key_end = -1;  // no more input
+inline constexpr int key_end_of_input = -1;  // no more input
 
 struct Key {
-  int code = key_end;       // 0-127, key_esc, key_other or key_end
-  unsigned char bytes[16];  // what it sent, as far as they are kept
+  int code = key_end_of_input;  // 0-127, key_esc, key_other or key_end_of_input
+  unsigned char bytes[16];      // what it sent, as far as they are kept
   std::size_t size = 0;
 };
 
@@ -33,7 +33,7 @@ struct KeySource {
   bool utf8 = false;             // the bytes of a key press are UTF-8, not GBK
 };
 
-// The next key press; Key::code is key_end at the end of input. The output goes out first.
+// The next key press; Key::code is key_end_of_input at the end of input. The output goes out first.
 [[nodiscard]] Key next_key(KeySource& source, Output& out);
 // The next byte as it is; -1 at the end of input.
 [[nodiscard]] int next_byte(KeySource& source, Output& out);
