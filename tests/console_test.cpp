@@ -693,14 +693,13 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
 // nothing of it shown, but the line break where the terminal would show that.
 TEST(LineEditor, EchoAsFound) {
   for (const bool line_break : {false, true}) {
-    console::platform::Streams streams{
+    const console::platform::Streams streams{
         .input_terminal = true, .output_terminal = true, .utf8_keys = false};
-    streams.echo = false;
-    streams.echo_line_break = line_break;
+    const console::platform::LineSettings settings{.echo = false, .echo_line_break = line_break};
     const Arrival typed[] = {
         {"ab\x7f"
          "c\x1b[Dd\n"}};
-    console::platform::set_input(typed, 1, streams, true);
+    console::platform::set_input(typed, 1, streams, true, settings);
     console::start();
     console::print("P:");
     char word[64];

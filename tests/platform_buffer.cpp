@@ -15,6 +15,7 @@ const Arrival* arrivals = nullptr;
 std::size_t arrivals_left = 0;
 std::size_t at = 0;  // in the current arrival, arrivals[0]
 Streams given{};
+LineSettings given_settings{};
 bool edits = false;
 Mode mode_now = Mode::lines;
 int longest_wait = 0;
@@ -64,11 +65,13 @@ void set_input(const unsigned char* bytes, std::size_t size) {
 
 void set_columns(int columns) { terminal_columns = columns; }
 
-void set_input(const Arrival* first, std::size_t count, Streams as, bool editing) {
+void set_input(const Arrival* first, std::size_t count, Streams as, bool editing,
+               LineSettings settings) {
   arrivals = first;
   arrivals_left = count;
   at = 0;
   given = as;
+  given_settings = settings;
   edits = as.input_terminal && editing;
   resized = continued = false;
   longest_wait = 0;
@@ -88,7 +91,7 @@ Streams start() {
   return given;
 }
 
-Streams streams() { return given; }
+LineSettings line_settings() { return given_settings; }
 
 void finish() {}
 

@@ -20,10 +20,12 @@ struct Arrival {
   bool continued = false;
 };
 
-// What the next run reads and what start() reports: by default one arrival, no terminal. A
-// terminal that `edits` keeps key mode for the run: the console edits lines itself.
+// What the next run reads and what start() and line_settings() report: by default one arrival,
+// no terminal. A terminal that `edits` keeps key mode for the run: the console edits lines
+// itself.
 void set_input(const unsigned char* bytes, std::size_t size);
-void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool edits = false);
+void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool edits = false,
+               LineSettings settings = {});
 
 // The width start() finds the terminal at: 80 until set.
 void set_columns(int columns);

@@ -114,7 +114,7 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
 }  // namespace
 
 void take_settings_again(Editing& editing) {
-  const platform::Streams now = platform::streams();
+  const platform::LineSettings now = platform::line_settings();
   editing.terminal_keys = now.editing_keys;
   editing.editor.echo = now.echo;
   editing.editor.echo_line_break = now.echo_line_break;

@@ -23,22 +23,25 @@ struct EditingKeys {
   int erase = 0x7F, kill = 0x15, word_erase = 0x17, end_of_file = 0x04;
 };
 
-// Decided once, at start-up, for each stream on its own.
+// What the standard streams are: decided once, at start-up, for each stream on its own.
 struct Streams {
   bool input_terminal;   // keys are read one press at a time
   bool output_terminal;  // a person reads the output: control bytes in it are made visible
   bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
+};
+
+// How the user has the terminal's lines set: its editing keys and its echo (typed lines shown
+// as they are typed, or not at all: then perhaps the line break that ends them).
+struct LineSettings {
   EditingKeys editing_keys = {};
-  // The terminal's echo as found: typed lines are shown as they are typed, or not at all (then
-  // perhaps the line break that ends them).
   bool echo = true;
   bool echo_line_break = false;
 };
 
 Streams start();
-// The streams as start() found them, with the terminal's editing keys and echo as the user has
-// set them now: found again whenever the program has the terminal back after a stop.
-Streams streams();
+// The user's line settings now: found again whenever the program has the terminal back after a
+// stop. The defaults where standard input is no terminal.
+LineSettings line_settings();
 // Gives back whatever start() took (terminal settings, code pages) and writes out anything the
 // output conversion still holds.
 void finish();

@@ -57,7 +57,7 @@ const termios& settings(int which) {
 bool apply(int which) { return ::tcsetattr(STDIN_FILENO, TCSANOW, &settings(which)) == 0; }
 
 // What lines are read in: the settings as found, or those with IUTF8 added.
-int line_settings() { return term.for_lines_differ ? for_lines : as_found; }
+int for_reading_lines() { return term.for_lines_differ ? for_lines : as_found; }
 
 // The settings for the terminal as found, in key mode and in line mode.
 void prepare_settings(bool utf8_input) {
@@ -79,12 +79,12 @@ bool same_settings(const termios& a, const termios& b) {
 int key_in(cc_t slot) { return slot == _POSIX_VDISABLE ? no_key : slot; }
 
 // What the user has set now, as the console needs it.
-void describe_settings(Streams& streams) {
+void describe_settings(LineSettings& settings) {
   const termios& user = term.saved;
-  streams.editing_keys = {key_in(user.c_cc[VERASE]), key_in(user.c_cc[VKILL]),
-                          key_in(user.c_cc[VWERASE]), key_in(user.c_cc[VEOF])};
-  streams.echo = (user.c_lflag & ECHO) != 0;
-  streams.echo_line_break = (user.c_lflag & ECHONL) != 0;
+  settings.editing_keys = {key_in(user.c_cc[VERASE]), key_in(user.c_cc[VKILL]),
+                           key_in(user.c_cc[VWERASE]), key_in(user.c_cc[VEOF])};
+  settings.echo = (user.c_lflag & ECHO) != 0;
+  settings.echo_line_break = (user.c_lflag & ECHONL) != 0;
 }
 
 // A start in the background (dinggou &) waits for fg before it takes the settings: until then
@@ -193,12 +193,12 @@ Streams start() {
     take_terminal(streams.output_terminal);
   }
   found = streams;
-  return platform::streams();
+  return streams;
 }
 
-Streams streams() {
-  Streams now = found;
-  if (now.input_terminal) describe_settings(now);
+LineSettings line_settings() {
+  LineSettings now{};
+  if (found.input_terminal) describe_settings(now);
   return now;
 }
 
@@ -227,7 +227,7 @@ bool enter_key_mode() {
 void leave_key_mode() {
   if (mode_now != Mode::key_read) return;
   mode_now = Mode::lines;
-  if (apply(line_settings())) applied = line_settings();
+  if (apply(for_reading_lines())) applied = for_reading_lines();
 }
 
 namespace {

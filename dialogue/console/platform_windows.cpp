@@ -195,13 +195,11 @@ Streams start() {
   // A program whose streams are pipes or files still belongs to its console and gets its events.
   windows::handle_console_events();
   if (console_input || console_output) take_code_pages();
-  return streams();
-}
-
-Streams streams() {
   return Streams{
       .input_terminal = console_input, .output_terminal = console_output, .utf8_keys = false};
 }
+
+LineSettings line_settings() { return {}; }  // the console's own editing
 
 namespace {
 

@@ -87,9 +87,10 @@ TEST(Terminal, SettingsTakenAndGivenBack) {
     const termios found = settings_now();
     const platform::Streams streams = platform::start();
     if (!streams.input_terminal || !streams.output_terminal) return std::string("no terminal");
-    if (streams.editing_keys.erase != '#') return std::string("the erase key not taken");
-    if (streams.editing_keys.kill != platform::no_key) return std::string("kill off, not taken");
-    if (!streams.echo) return std::string("echo on, not taken");
+    const platform::LineSettings found_settings = platform::line_settings();
+    if (found_settings.editing_keys.erase != '#') return std::string("the erase key not taken");
+    if (found_settings.editing_keys.kill != platform::no_key) return std::string("kill not off");
+    if (!found_settings.echo) return std::string("echo on, not taken");
     if (platform::mode() != platform::Mode::editing) return std::string("not editing");
     if (!in_key_mode(settings_now())) return std::string("no key mode for the run");
     platform::posix::give_terminal_back();  // as at a stop
@@ -100,7 +101,7 @@ TEST(Terminal, SettingsTakenAndGivenBack) {
     (void)::tcsetattr(STDIN_FILENO, TCSANOW, &changed);
     platform::posix::take_terminal_again();  // as at the continue
     if (!in_key_mode(settings_now())) return std::string("no key mode after the continue");
-    const platform::Streams now = platform::streams();
+    const platform::LineSettings now = platform::line_settings();
     if (now.editing_keys.erase != 'X') return std::string("the new erase key not taken");
     if (now.echo) return std::string("echo off while stopped, not taken");
     platform::finish();
