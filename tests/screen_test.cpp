@@ -112,16 +112,16 @@ TEST_F(Screen, TheCursorAfterAnEdit) {
   WorkDir dir;
   Tmux tmux(command(dir));
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
-  tmux.keys("2");
+  tmux.press("2");
   const std::string prompt = utf8_of(gbk<" 请输入你要查找的名称 :">);  // 23 columns
   ASSERT_TRUE(tmux.wait_for(prompt));
   tmux.text(utf8_of(gbk<"钢笔笔">));
-  tmux.keys("BSpace");
+  tmux.press("BSpace");
   EXPECT_TRUE(wait_for_row(tmux, prompt + utf8_of(gbk<"钢笔">), 27)) << rows(tmux);
-  tmux.keys("Left Left");
+  tmux.press("Left Left");
   tmux.text("x");
   EXPECT_TRUE(wait_for_row(tmux, prompt + "x" + utf8_of(gbk<"钢笔">), 24)) << tmux.screen();
-  tmux.keys("End Left BSpace Enter");
+  tmux.press("End Left BSpace Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo(gbk<"x笔">)))) << tmux.screen();
 }
 
@@ -131,8 +131,8 @@ TEST_F(Screen, ASessionTypedAheadAtOnce) {
   WorkDir dir;
   Tmux tmux(command(dir));
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
-  tmux.keys("2 " + quoted(utf8_of(gbk<"钢笔">)) + " Enter x 1 Enter 5 Enter " +
-            quoted(utf8_of(gbk<"上海路1号">)) + " Enter x N Y x 0");
+  tmux.press("2 " + quoted(utf8_of(gbk<"钢笔">)) + " Enter x 1 Enter 5 Enter " +
+             quoted(utf8_of(gbk<"上海路1号">)) + " Enter x N Y x 0");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 谢谢使用，再见！">))) << tmux.screen();
   const std::string screen = rows(tmux);
   for (const std::string row :
@@ -150,13 +150,13 @@ TEST_F(Screen, HomeAtAPromptPrintedAsALine) {
   WorkDir dir;
   Tmux tmux(command(dir));
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
-  tmux.keys("2 " + quoted(utf8_of(gbk<"钢笔">)) + " Enter x 1 Enter 5 Enter");
+  tmux.press("2 " + quoted(utf8_of(gbk<"钢笔">)) + " Enter x 1 Enter 5 Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请输入您的邮寄地址 :">)));
   tmux.text("abc");
-  tmux.keys("C-a");
+  tmux.press("C-a");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请输入您的邮寄地址 :">), "abc"}, 0))
       << tmux.visible();
-  tmux.keys("X DC");
+  tmux.press("X DC");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请输入您的邮寄地址 :">), "Xbc"}, 1))
       << tmux.visible();
 }
@@ -171,24 +171,24 @@ TEST_F(Screen, APromptThatWraps) {
     WorkDir dir;
     Tmux tmux(command(dir), 20);
     ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-    tmux.keys("2");
+    tmux.press("2");
     tmux.text(utf8_of(gbk<"钢笔">));
-    tmux.keys("Left");
+    tmux.press("Left");
     EXPECT_TRUE(wait_for_rows(tmux, {first_row, utf8_of(gbk<"称 :">) + pen}, 6)) << tmux.visible();
-    tmux.keys("C-a");
+    tmux.press("C-a");
     EXPECT_TRUE(wait_for_rows(tmux, {first_row, utf8_of(gbk<"称 :">) + pen}, 4)) << tmux.visible();
   }
   {
     WorkDir dir;
     Tmux tmux(command(dir), 23);
     ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-    tmux.keys("2");
+    tmux.press("2");
     ASSERT_TRUE(tmux.wait_for(prompt));
-    tmux.keys("C-a");  // on the empty line
+    tmux.press("C-a");  // on the empty line
     tmux.text("ab");
-    tmux.keys("Left");
+    tmux.press("Left");
     EXPECT_TRUE(wait_for_rows(tmux, {prompt, "ab"}, 1)) << tmux.visible();
-    tmux.keys("Enter");
+    tmux.press("Enter");
     EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("ab")))) << tmux.visible();
   }
 }
@@ -201,20 +201,20 @@ TEST_F(Screen, ResizedWhileEditing) {
   WorkDir dir;
   Tmux tmux(command(dir));
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-  tmux.keys("2");
+  tmux.press("2");
   tmux.text(utf8_of(gbk<"钢笔">));
   ASSERT_TRUE(wait_for_rows(tmux, {prompt + pen}, 27));
   tmux.resize(20);
-  tmux.keys("Left");  // a redraw, at the width now
+  tmux.press("Left");  // a redraw, at the width now
   EXPECT_TRUE(
       wait_for_rows(tmux, {utf8_of(gbk<" 请输入你要查找的名">), utf8_of(gbk<"称 :">) + pen}, 6))
       << tmux.visible();
   EXPECT_EQ(copies(tmux, utf8_of(gbk<"请输入你要查找">)), 1) << tmux.visible();
   tmux.resize(100);
-  tmux.keys("Right");
+  tmux.press("Right");
   EXPECT_TRUE(wait_for_rows(tmux, {prompt + pen}, 27)) << tmux.visible();
   EXPECT_EQ(copies(tmux, utf8_of(gbk<"请输入你要查找">)), 1) << tmux.visible();
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::rows[0].substr(0, 20)))) << tmux.visible();
 }
 
@@ -225,36 +225,36 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   WorkDir dir;
   Tmux tmux("env PS1='$ ' bash --norc --noprofile");
   tmux.text(command(dir));
-  tmux.keys("Enter");
+  tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-  tmux.keys("C-z");
+  tmux.press("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.text("fg");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请选择 0~3:">)}, 12)) << tmux.visible();
-  tmux.keys("2");
+  tmux.press("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
-  tmux.keys("C-z");
+  tmux.press("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.resize(20);
   tmux.text("fg");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<"称 :">) + "abc"}, 7)) << tmux.visible();
   // At 23 columns the prompt fills its row, and the line goes to the row below it, where a
   // continue finds it.
   const std::vector<std::string> own_row = {utf8_of(gbk<" 请输入你要查找的名称 :">), "abc"};
   tmux.resize(23);
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
-  tmux.keys("C-z");
+  tmux.press("C-z");
   ASSERT_TRUE(tmux.wait_for("Stopped"));
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   tmux.text("fg");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
 }
 
@@ -266,32 +266,32 @@ TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
   WorkDir dir;
   Tmux tmux("env PS1='$ ' bash --norc --noprofile");
   tmux.text(command(dir) + " &");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); })) << tmux.visible();
   tmux.text("fg");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-  tmux.keys("2");
+  tmux.press("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
   // Stopped, a new erase key set at the shell, continued: it erases.
-  tmux.keys("C-z");
+  tmux.press("C-z");
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
   ASSERT_TRUE(tmux.wait_for("$ "));
   tmux.text("stty erase '#'");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   tmux.text("fg");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
   tmux.text("d##x");
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abx")))) << tmux.visible();
-  tmux.keys("Escape");
+  tmux.press("Escape");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-  tmux.keys("0");
+  tmux.press("0");
   ASSERT_TRUE(tmux.wait_for("$ "));
   tmux.text("stty -a | grep -o ' echo \\|erase = .'");  // no '#' typed: it erases now
-  tmux.keys("Enter");
+  tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for("erase = #")) << tmux.visible();
   EXPECT_TRUE(tmux.wait_for(" echo ")) << tmux.visible();
 }

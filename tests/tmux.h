@@ -50,7 +50,7 @@ class Tmux {
   }
   ~Tmux() { run("kill-server"); }
 
-  void keys(const std::string& keys) { run("send-keys -t console " + keys); }
+  void press(const std::string& keys) { run("send-keys -t console " + keys); }
   // A new width, as a user drags the window's edge: tmux moves the rows (it reflows them).
   void resize(int columns) { run("resize-window -t console -x " + std::to_string(columns)); }
   void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }

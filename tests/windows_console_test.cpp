@@ -66,10 +66,10 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
   const std::string page = before.substr(page_at, before.find('\n', page_at) - page_at);
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<"欢迎使用商品订购系统">)));
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请选择 0~3:">)));
-  console.keys("2");  // no Enter
+  console.press("2");  // no Enter
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请输入你要查找的名称 :">)));
   console.text("钢笔");
-  console.keys("Enter");
+  console.press("Enter");
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 您所查找的 钢笔">)));
   ASSERT_TRUE(console.wait_for(
       utf8_of(encoding::gbk<"   1 钢笔       aa             2000.00 上海    300    0">)));
@@ -86,7 +86,7 @@ TEST_F(WineConsole, TypicalRunInCodePage936) {
       {"0", utf8_of(encoding::gbk<" 谢谢使用，再见！">)},
   };
   for (const auto& [keys, shown] : steps) {
-    console.keys(keys);
+    console.press(keys);
     ASSERT_TRUE(console.wait_for(shown)) << keys << "\n" << console.screen();
   }
   EXPECT_TRUE(console.wait_for(page)) << "the code page after the program: " << console.screen();
@@ -100,9 +100,9 @@ TEST_F(WineConsole, AKeyWithoutACharacter) {
   WorkDir dir;
   Tmux console(console_command(dir));
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请选择 0~3:">)));
-  console.keys("1");
+  console.press("1");
   ASSERT_TRUE(console.wait_for(utf8_of(encoding::gbk<"共有 10条记录 !">)));
-  console.keys("Left");
+  console.press("Left");
   EXPECT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 请输入您想订购商品的编号 :">)))
       << console.screen();
 }
@@ -364,7 +364,7 @@ class WineWindow : public testing::Test {
     return "DISPLAY=" + xvfb_->display() + " xdotool " + arguments + " 2>/dev/null";
   }
   // Key presses into the window, as xdotool names them.
-  void keys(const std::string& names) const {
+  void press(const std::string& names) const {
     (void)!std::system(xdo("windowfocus --sync " + window_ + " key --delay 50 " + names).c_str());
   }
   [[nodiscard]] bool program_ends() const {
@@ -389,15 +389,15 @@ class WineWindow : public testing::Test {
 // ESC at a key read goes back to the menu: were it lost, the keys after it would order goods
 // number 7, not 1.
 TEST_F(WineWindow, EscapeAtAKeyRead) {
-  keys("1 Escape 3 7 Return x 1 x 1 Return 5 Return a d d r Return x N Y");
+  press("1 Escape 3 7 Return x 1 x 1 Return 5 Return a d d r Return x N Y");
   ASSERT_TRUE(program_ends());
   EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
 // Ctrl-C ends the program, and the console has the code pages it had before.
 TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
-  keys("2");
-  keys("ctrl+c");
+  press("2");
+  press("ctrl+c");
   ASSERT_TRUE(program_ends());
   ASSERT_TRUE(harness::within_limit([&] { return dir_.exists("after"); }));
   EXPECT_EQ(dir_.read("after"), dir_.read("before"));  // the title too
@@ -410,7 +410,7 @@ TEST_F(WineWindow, TheWindowsTitle) {
   EXPECT_TRUE(harness::within_limit([&] {
     return output_of(xdo("getwindowname " + window_)) == "dinggou 商品订购\n";
   })) << output_of(xdo("getwindowname " + window_));
-  keys("0");
+  press("0");
   ASSERT_TRUE(program_ends());
 }
 
@@ -442,10 +442,10 @@ class WineWindowSlowSync : public WineWindow {
 // returned and the step after it is done, so that a program that held nothing passes too; a
 // program whose handler never let go would never end.)
 TEST_F(WineWindowSlowSync, CtrlCWhileAnOrderIsRecorded) {
-  keys("1 x 1 Return 5 Return a d d r Return x");
+  press("1 x 1 Return 5 Return a d d r Return x");
   ASSERT_TRUE(harness::within_limit(
       [&] { return dir_.read("dinggou.dat") == expected::order_file(1, 5); }));
-  keys("ctrl+c");
+  press("ctrl+c");
   ASSERT_TRUE(program_ends());
   EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
   EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file(1, 5));
@@ -461,11 +461,11 @@ class WineWindowOfItsOwn : public WineWindow {
 // The program asks for a key before its own window closes, so that its last words can be read;
 // under a parent in the same console (cmd, as the other window tests have it), it does not.
 TEST_F(WineWindowOfItsOwn, AKeyBeforeTheWindowCloses) {
-  keys("1 x 1 Return 5 Return a d d r Return x N Y");  // after browsing: the order ends the run
+  press("1 x 1 Return 5 Return a d d r Return x N Y");  // after browsing: the order ends the run
   ASSERT_TRUE(harness::within_limit(
       [&] { return dir_.read("dinggou.dat") == expected::order_file(1, 5); }));
   EXPECT_FALSE(program_ends_within(2000)) << "the window closed without a key";
-  keys("x");
+  press("x");
   EXPECT_TRUE(program_ends());
 }
 
