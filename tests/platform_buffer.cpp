@@ -19,7 +19,7 @@ LineSettings given_settings{};
 bool edits = false;
 Mode mode_now = Mode::lines;
 int longest_wait = 0;
-int terminal_columns = 80;
+int terminal_columns = default_columns;
 bool resized = false;
 bool continued = false;
 
