@@ -1,12 +1,13 @@
 #pragma once
 // The console: the one place that touches the terminal, standard input and standard output.
 // Screens print GBK text and read keys, numbers and words through it, and nothing else; what
-// differs between systems sits behind dialogue/platform.h.
+// differs between systems sits behind platform.h.
 //
 // Its rooms, each calling only those after it: typed input (typed.h: the pending line, numbers
 // and words), the line's source (line_source.h: the line editor at work, editing.h with
 // line_editor.h, or the terminal's line mode, or a pipe), the key source (keys.h) and the rules
-// of characters (characters.h); the output buffer (output.h) serves them all. This file keeps
+// of characters (encoding/characters.h); the output buffer (output.h, with the rows it has
+// written, written_rows.h) and the text builder (text.h) serve them all. This file keeps
 // their one state, the prints, the key-read policy and the choice of where a line comes from.
 //
 // Everything printed is on the screen before the program waits for a key or a line. A key read
