@@ -145,6 +145,7 @@ int create_new(const char* name, const char* like) {
   ::umask(mask);
   return fd;
 }
+
 bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, size);
