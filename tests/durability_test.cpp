@@ -94,10 +94,18 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
   std::printf("killed at each of %d steps\n", steps);
 }
 
-// A signal that ends the program while an order is recorded acts once both files are written:
-// never an order line recorded and its count not booked.
-TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
-  for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGHUP}) {
+// The faults that no step can hold, as the system raises them again at once.
+bool fault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+// Every signal whose default action ends a process, sent while an order is recorded (once the
+// order line has taken its name), acts once both files are written: never an order line
+// recorded and its count not booked. A fault acts at once, but the files are each old or new
+// and the lock file goes all the same.
+TEST(Durability, EveryEndingSignalWhileRecordingWaitsForBothFiles) {
+  for (const int signal : harness::ending_signals()) {
+    SCOPED_TRACE(harness::signal_name(signal));
     const char* why = nullptr;
     harness::Process traced;
     traced.wrapper =
@@ -111,10 +119,38 @@ TEST(Durability, ASignalWhileRecordingWaitsForBothFiles) {
     EXPECT_TRUE(end.signal == signal || end.exit_code == 128 + signal)
         << end.signal << " " << end.exit_code;
     EXPECT_EQ(end.output.find(expected::list_header), std::string::npos) << "it went on";
-    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5)) << signal;
-    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5)) << signal;
-    EXPECT_FALSE(dir.exists(".dinggou.lock")) << signal;
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    if (fault(signal)) continue;
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
   }
+}
+
+// The same signals at the menu, on pipes: each ends the program, which takes its lock file
+// with it; one ignored when the program starts stays ignored.
+TEST(Durability, EveryEndingSignalAtTheMenuTakesTheLockFile) {
+  if (harness::windows_program()) GTEST_SKIP() << "a Windows program gets no POSIX signals";
+  for (const int signal : harness::ending_signals()) {
+    SCOPED_TRACE(harness::signal_name(signal));
+    WorkDir dir;
+    harness::PipeRun run(dir);
+    ASSERT_TRUE(run.wait_for(expected::menu));
+    ASSERT_TRUE(dir.exists(".dinggou.lock"));
+    ::kill(run.pid(), signal);
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.signal, signal);
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+  harness::Process process;
+  process.ignored = harness::ending_signals();
+  WorkDir dir;
+  harness::PipeRun run(dir, process);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  for (const int signal : harness::ending_signals()) ::kill(run.pid(), signal);
+  run.send("0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_SAME_BYTES(end.output, expected::menu + expected::farewell);
 }
 
 // The process that `traced` (strace) runs, once it has started it.

@@ -160,16 +160,12 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
     const char* keys;  // typed, or nullptr: then sent by kill
     int signal;
   };
-  const Case cases[] = {
-      {"\x03", SIGINT},   {"\x1c", SIGQUIT},  {nullptr, SIGTERM},   {nullptr, SIGHUP},
-      {nullptr, SIGPIPE}, {nullptr, SIGALRM}, {nullptr, SIGUSR1},   {nullptr, SIGUSR2},
-      {nullptr, SIGXCPU}, {nullptr, SIGXFSZ}, {nullptr, SIGVTALRM}, {nullptr, SIGPROF},
-      {nullptr, SIGABRT}, {nullptr, SIGSEGV}, {nullptr, SIGBUS},    {nullptr, SIGFPE},
-      {nullptr, SIGILL},
-  };
+  // The keys the terminal makes signals of, and every signal the system ends a process by.
+  std::vector<Case> cases = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}};
+  for (const int signal : harness::ending_signals()) cases.push_back({nullptr, signal});
   for (const bool editing : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(strsignal(c.signal)) + (editing ? ", editing a line" : ""));
+      SCOPED_TRACE(harness::signal_name(c.signal) + (editing ? ", editing a line" : ""));
       WorkDir dir;
       PtyRun run(dir);
       ASSERT_TRUE(at_menu(run));

@@ -1,4 +1,4 @@
-// The signals, all in one place: the list of those that end the program, their handlers, the
+// The signals, all in one place: which of them end the program, their handlers, the
 // stop and the continue, a change of the terminal's size, and the hold around a step that must
 // not be cut in half. A handler only gives the terminal back and lets the signal act, or notes
 // what happened for the console to act on.
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 
 #include "dialogue/console/platform.h"
 #include "dialogue/console/posix.h"
@@ -16,18 +17,26 @@
 namespace console::platform {
 namespace {
 
-// Every signal whose default action ends the program. Those a step may hold wait while it
-// runs; a fault cannot wait: it is met again at once.
-struct Ending {
-  int signal;
-  bool held;
-};
-constexpr Ending ending[] = {
-    {SIGINT, true},    {SIGTERM, true}, {SIGHUP, true},   {SIGQUIT, true},  {SIGPIPE, true},
-    {SIGALRM, true},   {SIGUSR1, true}, {SIGUSR2, true},  {SIGXCPU, true},  {SIGXFSZ, true},
-    {SIGVTALRM, true}, {SIGPROF, true}, {SIGABRT, false}, {SIGSEGV, false}, {SIGBUS, false},
-    {SIGFPE, false},   {SIGILL, false},
-};
+// Every signal the system has ends the program by default (signal(7)) but these: the ones
+// whose default is to ignore it, to stop or to continue, and the two no program can catch.
+// Walking the whole set, not a list of the ending ones, takes in the real-time signals and
+// those of this system alone (SIGPWR, SIGSTKFLT, SIGSYS...), whatever their number.
+constexpr int not_ending[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
+                              SIGTTIN, SIGTTOU, SIGSTOP,  SIGKILL};
+// The faults: a step cannot hold them, as a fault is met again at once.
+constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+template <std::size_t n>
+constexpr bool among(const int (&signals)[n], int signal) {
+  for (const int s : signals) {
+    if (s == signal) return true;
+  }
+  return false;
+}
+
+// The ending signals held while a step runs, and the stop from the terminal; made as the
+// handlers are installed.
+sigset_t held_by_a_step;
 
 void (*volatile ending_step)() = nullptr;
 volatile sig_atomic_t continued = 0;
@@ -42,18 +51,20 @@ void wake_the_wait() {
 }
 sigset_t before_holding;
 
-void install(int signal, void (*handler)(int)) {
+bool install(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  return sigaction(signal, &action, nullptr) == 0;
 }
 
-void install_unless_ignored(int signal, void (*handler)(int)) {
+// False where the signal has no handler now: one that cannot have one, or one that was ignored
+// when the program started (it stays ignored, and nothing waits for it).
+bool install_unless_ignored(int signal, void (*handler)(int)) {
   struct sigaction current {};
-  if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-  install(signal, handler);
+  if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
+  return install(signal, handler);
 }
 
 // On return the signal is delivered again (a fault is met again), with its default action.
@@ -109,7 +120,14 @@ void posix::install_handlers() {
   continued = 0;
   resized = 0;
   install(SIGWINCH, on_resize_signal);
-  for (const Ending& e : ending) install_unless_ignored(e.signal, on_ending_signal);
+  sigemptyset(&held_by_a_step);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (among(not_ending, signal)) continue;
+    // Those the C library keeps for itself (its threads' own, below SIGRTMIN) refuse a handler.
+    if (!install_unless_ignored(signal, on_ending_signal)) continue;
+    if (!among(faults, signal)) sigaddset(&held_by_a_step, signal);
+  }
+  sigaddset(&held_by_a_step, SIGTSTP);
   install_unless_ignored(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue_signal);
 }
@@ -132,16 +150,7 @@ bool take_resized() {
   return was;
 }
 
-// The held ones of the list, and the stop from the terminal.
-void hold_signals() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const Ending& e : ending) {
-    if (e.held) sigaddset(&held, e.signal);
-  }
-  sigaddset(&held, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &held, &before_holding);
-}
+void hold_signals() { sigprocmask(SIG_BLOCK, &held_by_a_step, &before_holding); }
 
 void let_signals_go() { sigprocmask(SIG_SETMASK, &before_holding, nullptr); }
 
