@@ -31,7 +31,7 @@ bool start_up() {
   // Every start writes the same built-in catalogue: replaced whole, without the syncs.
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);
   if (written.written == goods::Written::not_in_place) {
-    say_what_stands_in_the_way();
+    if (claim != goods::Claim::unwritable) say_what_stands_in_the_way();  // said already
     console::print_line("cannot open file");
     return false;
   }

@@ -24,9 +24,56 @@ constexpr Message another_program = {"dinggou: this folder is locked by another 
 constexpr Message no_lock = {
     "dinggou: no lock works in this folder; a second dinggou would not be stopped\n",
     gbk<"dinggou：这个文件夹无法加锁，在这里再启动的 dinggou 不会被阻止\n">};
-constexpr Message unwritable = {
-    "dinggou: this folder cannot be written; start dinggou in a folder of your own\n",
-    gbk<"dinggou：不能在这个文件夹中写入文件，请在自己的文件夹中运行 dinggou\n">};
+// Around the system's reason, by what it comes to.
+constexpr Message unwritable[] = {
+    {"dinggou: this folder cannot be written (", gbk<"dinggou：不能在这个文件夹中写入文件（">},
+    {");\n  start dinggou in a folder of your own\n",
+     gbk<"），\n  请在自己的文件夹中运行 dinggou\n">},
+};
+constexpr Message no_new_file[] = {
+    {"dinggou: no file can be made in this folder (", gbk<"dinggou：不能在这个文件夹中新建文件（">},
+    {")\n", gbk<"）\n">},
+};
+constexpr Message folder_gone[] = {
+    {"dinggou: the folder dinggou was started in is gone (",
+     gbk<"dinggou：启动 dinggou 时所在的文件夹已经不存在了（">},
+    {")\n", gbk<"）\n">},
+};
+// Around the new file's name and the name it was to take.
+constexpr Message not_moved[] = {
+    {"dinggou: ", gbk<"dinggou：">},
+    {" cannot take the place of ", gbk<" 不能替换 ">},
+    {" (", gbk<"（">},
+    {")\n", gbk<"）\n">},
+};
+constexpr Message folder_at_lock_name = {
+    "dinggou: .dinggou.lock, the name of dinggou's lock file, is a folder with files in it;\n"
+    "  remove it, or start dinggou in another folder\n",
+    gbk<"dinggou：dinggou 的锁文件名 .dinggou.lock 是一个装有文件的文件夹，\n"
+        "  请删除它，或在别的文件夹中运行 dinggou\n">};
+// Around the host, the build, the user and the time the lock file names.
+constexpr Message named_elsewhere[] = {
+    {"dinggou: .dinggou.lock says that a dinggou elsewhere uses this folder:\n  on ",
+     gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n  主机 ">},
+    {" (", gbk<"（">},
+    {"), user ", gbk<"），用户 ">},
+    {", since ", gbk<"，开始于 ">},
+    {";\n  if it runs no more, remove .dinggou.lock and start dinggou again\n",
+     gbk<"；\n  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">},
+};
+// The causes a message says in Chinese; the rest in the system's own words.
+struct CauseWords {
+  goods::file_system::Cause cause;
+  const char* chinese;
+};
+constexpr CauseWords chinese_causes[] = {
+    {goods::file_system::Cause::no_permission, gbk<"权限不够">},
+    {goods::file_system::Cause::read_only, gbk<"只读文件系统">},
+    {goods::file_system::Cause::no_space, gbk<"设备上没有空间">},
+    {goods::file_system::Cause::gone, gbk<"没有那个文件或目录">},
+    {goods::file_system::Cause::exists, gbk<"文件已存在">},
+    {goods::file_system::Cause::not_empty, gbk<"目录非空">},
+};
 // Around the argument.
 constexpr Message unknown[] = {
     {"dinggou: unknown argument '", gbk<"dinggou：不认识的参数“">},
@@ -58,6 +105,42 @@ void say_owned(const char* name, const char* owner) {
                 in_language(in_the_way[2])});
 }
 
+// The system's reason in the user's language, into `words`.
+const char* reason(int error, char (&words)[goods::file_system::words_size]) {
+  const goods::file_system::Cause cause = goods::file_system::cause_of(error);
+  if (console::user_reads_chinese()) {
+    for (const CauseWords& c : chinese_causes) {
+      if (c.cause == cause) return c.chinese;
+    }
+  }
+  goods::file_system::system_words(error, words);
+  return words;
+}
+
+// A folder that takes no new file, and why.
+void say_unwritable(int error) {
+  char words[goods::file_system::words_size];
+  const char* why = reason(error, words);
+  switch (goods::file_system::cause_of(error)) {
+    case goods::file_system::Cause::no_permission:
+    case goods::file_system::Cause::read_only:
+    case goods::file_system::Cause::none:
+      say_in_parts({in_language(unwritable[0]), why, in_language(unwritable[1])});
+      break;
+    case goods::file_system::Cause::gone:
+      say_in_parts({in_language(folder_gone[0]), why, in_language(folder_gone[1])});
+      break;
+    default: say_in_parts({in_language(no_new_file[0]), why, in_language(no_new_file[1])});
+  }
+}
+
+void say_named_elsewhere(const goods::LockOwner* owner) {
+  if (owner == nullptr) return say(another_copy);
+  say_in_parts({in_language(named_elsewhere[0]), owner->host, in_language(named_elsewhere[1]),
+                owner->build, in_language(named_elsewhere[2]), owner->user,
+                in_language(named_elsewhere[3]), owner->since, in_language(named_elsewhere[4])});
+}
+
 }  // namespace
 
 void say_claim(goods::Claim claim) {
@@ -72,8 +155,10 @@ void say_claim(goods::Claim claim) {
         say(another_copy);
       }
       break;
+    case goods::Claim::not_a_file: say(folder_at_lock_name); break;
+    case goods::Claim::named_elsewhere: say_named_elsewhere(goods::claim_owner()); break;
     case goods::Claim::none: say(no_lock); break;
-    case goods::Claim::unwritable: say(unwritable); break;
+    case goods::Claim::unwritable: say_unwritable(goods::claim_error()); break;
     case goods::Claim::ours: break;
   }
 }
@@ -84,7 +169,16 @@ void say_unknown_argument(const char* argument) {
 
 void say_what_stands_in_the_way() {
   char owner[goods::owner_size];
-  if (const char* name = goods::in_the_way(owner)) say_owned(name, owner);
+  if (const char* name = goods::in_the_way(owner)) return say_owned(name, owner);
+  const goods::NotInPlace failed = goods::not_in_place();
+  if (failed.name == nullptr) return;
+  if (failed.making) return say_unwritable(failed.error);
+  char words[goods::file_system::words_size];
+  const char* target = failed.name;
+  const char* moved =
+      target == goods::catalogue_file ? goods::catalogue_file_new : goods::order_file_new;
+  say_in_parts({in_language(not_moved[0]), moved, in_language(not_moved[1]), target,
+                in_language(not_moved[2]), reason(failed.error, words), in_language(not_moved[3])});
 }
 
 }  // namespace dialogue

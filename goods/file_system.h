@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "goods/lock_owner.h"
+
 namespace goods::file_system {
 
 // Makes `name` a new, empty file for writing, exclusively: never through a link, never an
@@ -43,18 +45,37 @@ inline constexpr std::size_t owner_size = 64;
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 
 // The working folder's claim, taken once for the process. The lock ends with the process,
-// however the process ends.
+// however the process ends. The copy that has it writes its line into the lock file.
 enum class Claim {
   ours,
-  held,              // by another copy of the program
+  held,              // by another copy of the program (its lock, or its line naming it live)
   held_by_another,   // the folder is locked by a program not known to be this one
   lock_file_barred,  // another user's lock file that may be neither opened nor removed
+  not_a_file,        // a folder with files in it stands at the lock file's name
+  named_elsewhere,   // the lock file names a copy on another host, or of the other build,
+                     // whose process this copy cannot ask after: it may run still
   none,              // no lock works in the folder: the program runs unclaimed
   unwritable,        // no file can be made in the folder: the program cannot run there
 };
-// The lock file's name, in `lock_file_barred`'s message.
+// The lock file's name, in the messages.
 inline constexpr const char* lock_name = ".dinggou.lock";
 [[nodiscard]] Claim claim_folder();
+// Where the claim was refused: the copy the lock file names (held, named_elsewhere), or
+// nullptr where it names none.
+[[nodiscard]] const LockOwner* claim_owner();
+// The system's reason for a refused claim (unwritable, not_a_file): an error number of the
+// system's own, 0 where there is none.
+[[nodiscard]] int claim_error();
+
+// The system's reason for the last call here that failed, as claim_error() gives it.
+[[nodiscard]] int last_error();
+// What an error number comes to, for the messages to say in the user's language; `other` for
+// the rest, which only the system's own words say.
+enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_empty, other };
+[[nodiscard]] Cause cause_of(int error);
+// The system's own words for it, in ASCII (strerror in the C locale; FormatMessage's English).
+inline constexpr std::size_t words_size = 128;
+void system_words(int error, char (&words)[words_size]);
 // At the end of a run: removes what the claim made in the folder.
 void release_folder();
 // The same as the process ends on a signal: only calls that are safe in a signal handler.

@@ -6,13 +6,16 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "goods/file_system.h"
 
@@ -24,6 +27,9 @@ int folder = -1;  // the working folder, where it may be read: its lock, its syn
 // lock can be had.
 int lock_file = -1;
 bool claimed = false;
+int refused_because = 0;  // the system's reason where the claim was refused
+LockOwner named{};        // the copy the lock file names, where it names one that may run
+bool named_one = false;
 
 // A regular file opened without following a link and without waiting (a FIFO); -1 for
 // anything else.
@@ -34,23 +40,53 @@ int regular(int fd) {
   return -1;
 }
 
+// Makes the lock file, readable by every user whatever the umask (what it holds is no secret),
+// so that every copy that may write in the folder can take its lock: in the open itself, so
+// that no copy ever finds it narrower.
+int make_lock_file(int flags) {
+  const mode_t mask = ::umask(0);
+  const int fd = ::open(lock_name, O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+  const int error = errno;
+  ::umask(mask);
+  errno = error;
+  return fd;
+}
+
+// Clears the lock file's name of what is not a regular file: a link or a FIFO (never opened
+// through), an empty folder, and another user's lock file that may not even be read (left by a
+// copy of old). False, with the reason kept, where it stays.
+bool clear_lock_name() {
+  if (::unlink(lock_name) == 0 || errno == ENOENT) return true;
+  if (errno == EISDIR || errno == EPERM) {
+    struct stat status {};
+    if (::lstat(lock_name, &status) == 0 && S_ISDIR(status.st_mode)) {
+      if (::rmdir(lock_name) == 0 || errno == ENOENT) return true;
+      refused_because = errno == EEXIST ? ENOTEMPTY : errno;
+      return false;
+    }
+  }
+  refused_because = errno;
+  return false;
+}
+
 // The lock file opened, made where it is missing: for writing where it can be (a lock on NFS
-// needs that), for reading where it is another user's. It is made readable by every user
-// whatever the umask (it holds nothing), so that every copy that may write in the folder can
-// take its lock. Anything else at its name (a link, a FIFO), and another user's lock file that
-// may not even be read (left by a copy of old), is removed first where the folder allows it:
-// the name is the program's, and is never opened through. -1 with `barred` set where such a
-// file stays, `unwritable` where the folder takes no new file.
-int open_lock_file(bool& made, bool& barred, bool& unwritable) {
+// needs that), for reading where it is another user's. Anything else at its name is cleared
+// first where the folder allows it: the name is the program's. -1 with the claim it comes to
+// where the lock file cannot be had: `lock_file_barred` where another user's file stays,
+// `not_a_file` where a folder with files in it does, `unwritable` where the folder takes no new
+// file.
+int open_lock_file(bool& made, Claim& refused) {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int tries = 0; tries < 3; ++tries) {
-    int fd = ::open(lock_name, O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+    int fd = make_lock_file(flags);
     made = fd >= 0;
-    if (made) (void)::fchmod(fd, 0644);
     if (fd < 0 && errno != EEXIST) {  // no new file: a folder that takes none, unless one came
+      refused_because = errno;
       struct stat status {};
-      unwritable = ::lstat(lock_name, &status) != 0;
-      if (unwritable) return -1;
+      if (::lstat(lock_name, &status) != 0) {
+        refused = Claim::unwritable;
+        return -1;
+      }
       continue;
     }
     if (fd < 0) fd = ::open(lock_name, O_RDWR | flags);
@@ -58,11 +94,16 @@ int open_lock_file(bool& made, bool& barred, bool& unwritable) {
     const int open_error = errno;
     if (regular(fd) >= 0) return fd;
     if (fd < 0 && open_error == ENOENT) continue;  // removed by a copy that was ending
-    if (::unlink(lock_name) != 0) {
-      barred = errno == EPERM || errno == EACCES;
+    if (!clear_lock_name()) {
+      struct stat status {};
+      const bool folder_there = ::lstat(lock_name, &status) == 0 && S_ISDIR(status.st_mode);
+      refused = folder_there                                            ? Claim::not_a_file
+                : refused_because == EPERM || refused_because == EACCES ? Claim::lock_file_barred
+                                                                        : Claim::unwritable;
       return -1;
     }
   }
+  refused = Claim::none;
   return -1;
 }
 
@@ -98,18 +139,121 @@ bool still_named(int fd) {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
+// ---- the lock file's line
+
+// When the process numbered `process` started, in clock ticks after boot (the 22nd field of its
+// stat, after the name in parentheses, which may hold anything); 0 where that cannot be read.
+unsigned long long start_of(unsigned long long process) {
+  char path[48], stat[512];
+  std::snprintf(path, sizeof path, "/proc/%llu/stat", process);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  stat[n] = '\0';
+  const char* at = std::strrchr(stat, ')');
+  for (int field = 2; at != nullptr && field < 22; ++field) at = std::strchr(at + 1, ' ');
+  return at != nullptr ? std::strtoull(at + 1, nullptr, 10) : 0;
+}
+
+// This copy, as its line names it.
+LockOwner this_copy() {
+  LockOwner self{};
+  std::snprintf(self.build, sizeof self.build, "linux");
+  self.process = static_cast<unsigned long long>(::getpid());
+  self.started = start_of(self.process);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (::gmtime_r(&now, &utc) == nullptr ||
+      std::strftime(self.since, sizeof self.since, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+    std::snprintf(self.since, sizeof self.since, "?");
+  }
+  if (::gethostname(self.host, sizeof self.host) != 0 || self.host[0] == '\0') {
+    std::snprintf(self.host, sizeof self.host, "localhost");
+  }
+  self.host[sizeof self.host - 1] = '\0';
+  for (char* c = self.host; *c != '\0'; ++c) {
+    if (*c == ' ' || static_cast<unsigned char>(*c) < 0x20) *c = '_';
+  }
+  static char entries[1024];
+  passwd user{}, *found = nullptr;
+  if (::getpwuid_r(::geteuid(), &user, entries, sizeof entries, &found) == 0 && found != nullptr &&
+      found->pw_name[0] != '\0') {
+    std::snprintf(self.user, sizeof self.user, "%s", found->pw_name);
+  } else {
+    std::snprintf(self.user, sizeof self.user, "%u", static_cast<unsigned>(::geteuid()));
+  }
+  return self;
+}
+
+// Whether the copy a line of this system names still runs: its process is there and started
+// when the line says (else another program has its number now). Where the start cannot be
+// read, a process that is there runs.
+bool still_runs(const LockOwner& owner) {
+  const auto process = static_cast<pid_t>(owner.process);
+  if (process <= 0 || static_cast<unsigned long long>(process) != owner.process) return false;
+  if (::kill(process, 0) != 0 && errno != EPERM) return false;
+  const unsigned long long started = start_of(owner.process);
+  return started == 0 || owner.started == 0 || started == owner.started;
+}
+
+// What the line in the locked lock file says of the claim: `ours` where it names no copy that
+// may still run, so that this one takes the folder over.
+Claim judge_line(int fd, const LockOwner& self) {
+  char bytes[lock_line_size];
+  const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+  LockOwner found{};
+  if (n <= 0 || !read_lock_line(bytes, static_cast<std::size_t>(n), found)) return Claim::ours;
+  const bool this_one = found.process == self.process && found.started == self.started;
+  if (same_system(found, self) && (this_one || !still_runs(found))) return Claim::ours;
+  named = found;
+  named_one = true;
+  return same_system(found, self) ? Claim::held : Claim::named_elsewhere;
+}
+
+// Puts this copy's line in the lock file, in the place of what was there. Where the file may
+// not be written (another user's, open for reading), the line stays as it was.
+// Written over the old line and then cut to its length, so that the file never stands empty.
+void write_line(int fd, const LockOwner& self) {
+  char line[lock_line_size];
+  const std::size_t size = write_lock_line(self, line);
+  if (::pwrite(fd, line, size, 0) == static_cast<ssize_t>(size)) {
+    (void)!::ftruncate(fd, static_cast<off_t>(size));
+  }
+}
+
+// Whether the file open as `fd` is the program's own user's, who may write its line.
+bool own_file(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
+}
+
 // The lock file's claim: ours, held, barred, or none where no lock file can be made or locked
 // (then one this copy made is still removed at the end).
 Claim claim_lock_file() {
+  const LockOwner self = this_copy();
   for (int tries = 0; tries < 100; ++tries) {
-    bool made = false, barred = false, unwritable = false;
-    const int fd = open_lock_file(made, barred, unwritable);
-    if (fd < 0) {
-      return barred ? Claim::lock_file_barred : unwritable ? Claim::unwritable : Claim::none;
-    }
+    bool made = false;
+    Claim refused = Claim::none;
+    const int fd = open_lock_file(made, refused);
+    if (fd < 0) return refused;
+    if (made) write_line(fd, self);
     int locked = lock(fd);
     if (locked == 0) locked = lock_as_wine_sees(fd);
     if (locked == 0 && still_named(fd)) {
+      const Claim said = judge_line(fd, self);
+      if (said != Claim::ours) {
+        ::close(fd);
+        return said;
+      }
+      // Another user's file, which this copy could not write its line into, makes way for one
+      // of its own where the folder allows: removed while it is locked, and claimed anew.
+      if (!own_file(fd) && ::unlink(lock_name) == 0) {
+        ::close(fd);
+        continue;
+      }
+      write_line(fd, self);
       lock_file = fd;
       return Claim::ours;
     }
@@ -210,17 +354,47 @@ bool owned_by_another(const char* name, char (&owner)[owner_size]) {
 // is not is held by another program.
 Claim claim_folder() {
   if (claimed) return Claim::ours;
+  refused_because = 0;
+  named_one = false;
   folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int folder_locked = folder >= 0 ? lock(folder) : EACCES;
   const Claim by_file = claim_lock_file();
-  if (by_file == Claim::held || by_file == Claim::lock_file_barred) return by_file;
-  if (by_file == Claim::unwritable) return by_file;
+  if (by_file != Claim::ours && by_file != Claim::none) {
+    release_folder();
+    return by_file;
+  }
   if (folder_locked == EWOULDBLOCK) {
     release_folder();
     return Claim::held_by_another;
   }
   claimed = by_file == Claim::ours || folder_locked == 0;
   return claimed ? Claim::ours : Claim::none;
+}
+
+const LockOwner* claim_owner() { return named_one ? &named : nullptr; }
+
+int claim_error() { return refused_because; }
+
+int last_error() { return errno; }
+
+Cause cause_of(int error) {
+  switch (error) {
+    case 0: return Cause::none;
+    case EACCES:
+    case EPERM: return Cause::no_permission;
+    case EROFS: return Cause::read_only;
+    case ENOSPC:
+    case EDQUOT: return Cause::no_space;
+    case ENOENT: return Cause::gone;
+    case EEXIST: return Cause::exists;
+    case ENOTEMPTY: return Cause::not_empty;
+    default: return Cause::other;
+  }
+}
+
+void system_words(int error, char (&words)[words_size]) {
+  std::snprintf(words, sizeof words, "%s",
+                ::strerrordesc_np(error) != nullptr ? ::strerrordesc_np(error) : "unknown error");
 }
 
 // Removed while it is still locked, so that no copy takes a lock on a file that is going.

@@ -18,6 +18,9 @@ namespace goods::file_system {
 namespace {
 
 HANDLE lock_file = INVALID_HANDLE_VALUE;
+DWORD refused_because = 0;  // the system's reason where the claim was refused
+LockOwner named{};          // the copy the lock file names, where it names one that may run
+bool named_one = false;
 
 bool exists(const char* name, DWORD& attributes) {
   attributes = GetFileAttributesA(name);
@@ -121,7 +124,126 @@ HANDLE own_lock_file(HANDLE locked) {
   return INVALID_HANDLE_VALUE;
 }
 
+// ---- the lock file's line
+
+unsigned long long creation_of(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// This copy, as its line names it.
+LockOwner this_copy() {
+  LockOwner self{};
+  std::snprintf(self.build, sizeof self.build, "windows");
+  self.process = GetCurrentProcessId();
+  self.started = creation_of(GetCurrentProcess());
+  SYSTEMTIME utc;
+  GetSystemTime(&utc);
+  std::snprintf(self.since, sizeof self.since, "%04u-%02u-%02uT%02u:%02u:%02uZ", utc.wYear,
+                utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
+  DWORD size = sizeof self.host;
+  if (!GetComputerNameA(self.host, &size)) std::snprintf(self.host, sizeof self.host, "localhost");
+  size = sizeof self.user;
+  if (!GetUserNameA(self.user, &size)) std::snprintf(self.user, sizeof self.user, "?");
+  for (char* c = self.host; *c != '\0'; ++c) {
+    if (*c == ' ' || static_cast<unsigned char>(*c) < 0x20) *c = '_';
+  }
+  return self;
+}
+
+// Whether the copy a line of this system names still runs: its process is there, has not
+// ended and was made when the line says (else another has its number now).
+bool still_runs(const LockOwner& owner) {
+  if (owner.process == 0 || owner.process > 0xFFFFFFFFull) return false;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                     static_cast<DWORD>(owner.process));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  const unsigned long long created = creation_of(process);
+  CloseHandle(process);
+  return running && (created == 0 || owner.started == 0 || created == owner.started);
+}
+
+// What the line in the locked lock file says of the claim: `ours` where it names no copy that
+// may still run.
+Claim judge_line(HANDLE file, const LockOwner& self) {
+  char bytes[lock_line_size];
+  DWORD n = 0;
+  OVERLAPPED from_the_start{};
+  if (!ReadFile(file, bytes, sizeof bytes, &n, &from_the_start) || n == 0) return Claim::ours;
+  LockOwner found{};
+  if (!read_lock_line(bytes, n, found)) return Claim::ours;
+  const bool this_one = found.process == self.process && found.started == self.started;
+  if (same_system(found, self) && (this_one || !still_runs(found))) return Claim::ours;
+  named = found;
+  named_one = true;
+  return same_system(found, self) ? Claim::held : Claim::named_elsewhere;
+}
+
+void write_line(HANDLE file, const LockOwner& self) {
+  char line[lock_line_size];
+  const DWORD size = static_cast<DWORD>(write_lock_line(self, line));
+  DWORD written = 0;
+  OVERLAPPED from_the_start{};
+  if (WriteFile(file, line, size, &written, &from_the_start) && written == size &&
+      SetFilePointer(file, static_cast<LONG>(size), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+    SetEndOfFile(file);
+  }
+}
+
+// A folder at the lock file's name: removed where it is empty. False, with the reason kept,
+// where it stays.
+bool clear_folder_at_lock_name() {
+  DWORD attributes;
+  if (!exists(lock_name, attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if (RemoveDirectoryA(lock_name)) return true;
+  refused_because = GetLastError();
+  return false;
+}
+
 }  // namespace
+
+const LockOwner* claim_owner() { return named_one ? &named : nullptr; }
+
+int claim_error() { return static_cast<int>(refused_because); }
+
+int last_error() { return static_cast<int>(GetLastError()); }
+
+Cause cause_of(int error) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_SUCCESS: return Cause::none;
+    case ERROR_ACCESS_DENIED: return Cause::no_permission;
+    case ERROR_WRITE_PROTECT: return Cause::read_only;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return Cause::no_space;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: return Cause::gone;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return Cause::exists;
+    case ERROR_DIR_NOT_EMPTY: return Cause::not_empty;
+    default: return Cause::other;
+  }
+}
+
+// In English, whatever the system's language: the messages give their own words for the
+// causes they know, and these are ASCII beside them.
+void system_words(int error, char (&words)[words_size]) {
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, static_cast<DWORD>(error),
+                                 MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words,
+                                 sizeof words, nullptr);
+  std::size_t end = n;
+  while (end > 0 && (words[end - 1] == '\n' || words[end - 1] == '\r' || words[end - 1] == '.')) {
+    --end;
+  }
+  if (end == 0) {
+    std::snprintf(words, sizeof words, "error %d", error);
+  } else {
+    words[end] = '\0';
+  }
+}
 
 int create_new(const char* name, const char*) {
   return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -183,19 +305,34 @@ bool owned_by_another(const char*, char (&)[owner_size]) { return false; }
 // gone): its claim is taken over within a second.
 Claim claim_folder() {
   if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
+  refused_because = 0;
+  named_one = false;
+  const LockOwner self = this_copy();
   DWORD error = 0;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
+    if (!clear_folder_at_lock_name()) return Claim::not_a_file;
     const HANDLE locked = open_and_lock(error);
     if (locked == INVALID_HANDLE_VALUE) {
       if (error != ERROR_ACCESS_DENIED) break;
       continue;
     }
+    const Claim said = judge_line(locked, self);
+    if (said != Claim::ours) {
+      CloseHandle(locked);
+      return said;
+    }
     lock_file = own_lock_file(locked);
-    if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
+    if (lock_file != INVALID_HANDLE_VALUE) {
+      write_line(lock_file, self);
+      return Claim::ours;
+    }
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::held;
-  // Still refused after a second: not a copy that was ending, a folder that takes no file.
+  // Still refused after a second: not a copy that was ending, a folder that takes no file. A
+  // folder the user may not write refuses the lock file's making, and then has none to open.
+  if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ACCESS_DENIED;
+  refused_because = error;
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Claim::unwritable
                                                                       : Claim::none;
 }

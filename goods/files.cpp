@@ -12,8 +12,28 @@ namespace {
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
 // The name the last write could not put its file at (the new one, or the name itself), or
-// nullptr.
+// nullptr; and the system's reason.
 const char* not_in_place_at = nullptr;
+int not_in_place_error = 0;
+
+// The new file, made. Where another user's file stands at its name (put there since start-up,
+// which removes what a run left), it is removed where the folder allows, and the file made
+// again; the program's own is never written through, nor removed while the program runs.
+int make_new_file(const char* new_name, const char* name) {
+  int fd = fs::create_new(new_name, name);
+  if (fd < 0) {
+    not_in_place_error = fs::last_error();
+    char owner[fs::owner_size];
+    if (fs::cause_of(not_in_place_error) != fs::Cause::exists ||
+        !fs::owned_by_another(new_name, owner)) {
+      return fd;
+    }
+    fs::remove(new_name);
+    fd = fs::create_new(new_name, name);
+    if (fd < 0) not_in_place_error = fs::last_error();
+  }
+  return fd;
+}
 
 // Whether the regular file at `name` holds exactly `bytes` (a catalogue's at the most), and is
 // the program's own, which no one else may change.
@@ -37,7 +57,7 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
                      std::span<const unsigned char> kept = {}) {
   synced = true;
   not_in_place_at = new_name;
-  const int fd = fs::create_new(new_name, name);
+  const int fd = make_new_file(new_name, name);
   if (fd < 0) return Written::not_in_place;
   not_in_place_at = nullptr;
   if (!kept.empty() && holds(name, kept)) {
@@ -55,6 +75,7 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
     return Written::not_whole;
   }
   if (fs::replace(new_name, name, durably == Durably::yes)) return Written::whole;
+  not_in_place_error = fs::last_error();
   fs::remove(new_name);
   not_in_place_at = name;
   return Written::not_in_place;
@@ -73,6 +94,12 @@ Claim claim_folder() {
 void release_folder() { fs::release_folder(); }
 
 void release_folder_in_handler() { fs::release_folder_in_handler(); }
+
+NotInPlace not_in_place() {
+  return {not_in_place_at,
+          not_in_place_at == catalogue_file_new || not_in_place_at == order_file_new,
+          not_in_place_error};
+}
 
 const char* in_the_way(char (&owner)[fs::owner_size]) {
   return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)

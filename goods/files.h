@@ -15,6 +15,7 @@
 
 #include "goods/catalogue.h"
 #include "goods/file_system.h"
+#include "goods/lock_owner.h"
 #include "goods/records.h"
 
 namespace goods {
@@ -27,6 +28,8 @@ inline constexpr const char* order_file_new = "dinggou.dat.new";
 // Claims the working folder for this run (see file_system.h) and removes what a crashed run
 // left in it; where the folder is not the program's to use, nothing is touched.
 using file_system::Claim;
+using file_system::claim_error;
+using file_system::claim_owner;
 using file_system::lock_name;
 using file_system::owned_by_another;
 [[nodiscard]] Claim claim_folder();
@@ -79,6 +82,15 @@ class Scan {
 // (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
 // nullptr.
 using file_system::owner_size;
+// Where the last write was not made: the name it could not put its file at (nullptr where it
+// was), whether that is the new file, which could not be made (else the new file could not take
+// the name's place), and the system's reason.
+struct NotInPlace {
+  const char* name;
+  bool making;
+  int error;
+};
+[[nodiscard]] NotInPlace not_in_place();
 [[nodiscard]] const char* in_the_way(char (&owner)[owner_size]);
 
 }  // namespace goods

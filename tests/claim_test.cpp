@@ -142,7 +142,7 @@ TEST(Claim, AFolderThatCannotBeWritten) {
       harness::run_script(dir, "0", as(harness::nobody), {.error_captured = true});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "cannot open file\n");
-  EXPECT_EQ(run.error, expected::unwritable);
+  EXPECT_EQ(run.error, expected::unwritable("Permission denied"));
 }
 
 // A lock on the folder that the lock file does not share is another program's: said so, and

@@ -111,8 +111,29 @@ inline const std::string another_copy =
     "dinggou: another dinggou is running in this folder; wait until it has ended\n";
 inline const std::string no_lock =
     "dinggou: no lock works in this folder; a second dinggou would not be stopped\n";
-inline const std::string unwritable =
-    "dinggou: this folder cannot be written; start dinggou in a folder of your own\n";
+// Around the system's reason: strerror's words, or the file system double's ("error N").
+inline std::string unwritable(const std::string& reason) {
+  return "dinggou: this folder cannot be written (" + reason +
+         ");\n  start dinggou in a folder of your own\n";
+}
+inline std::string no_new_file(const std::string& reason) {
+  return "dinggou: no file can be made in this folder (" + reason + ")\n";
+}
+inline std::string folder_gone(const std::string& reason) {
+  return "dinggou: the folder dinggou was started in is gone (" + reason + ")\n";
+}
+inline std::string not_moved(const std::string& name, const std::string& reason) {
+  return "dinggou: " + name + ".new cannot take the place of " + name + " (" + reason + ")\n";
+}
+inline const std::string folder_at_lock_name =
+    "dinggou: .dinggou.lock, the name of dinggou's lock file, is a folder with files in it;\n"
+    "  remove it, or start dinggou in another folder\n";
+inline std::string named_elsewhere(const std::string& host, const std::string& build,
+                                   const std::string& user, const std::string& since) {
+  return "dinggou: .dinggou.lock says that a dinggou elsewhere uses this folder:\n  on " + host +
+         " (" + build + "), user " + user + ", since " + since +
+         ";\n  if it runs no more, remove .dinggou.lock and start dinggou again\n";
+}
 inline std::string in_the_way(const std::string& name, const std::string& owner) {
   return "dinggou: " + name + " belongs to another user (" + owner +
          ");\n  only its owner or the folder's owner can remove it\n";

@@ -33,6 +33,7 @@ struct Folder {
   bool claimed = false;
   bool unwritable = false;
   int syncs = 0;
+  Cause last_error = Cause::none;  // the double's error numbers are the causes themselves
   std::vector<memory::Fault> faults;
   std::map<std::pair<memory::Call, std::string>, int> calls;
 };
@@ -118,10 +119,16 @@ bool others(std::string_view name) {
 
 }  // namespace
 
+// -1, with the error kept.
+int refused(Cause cause) {
+  folder.last_error = cause;
+  return -1;
+}
+
 int create_new(const char* name, const char* like) {
-  if (folder.unwritable || folder.entries.contains(name) || fails(memory::Call::create, name)) {
-    return -1;
-  }
+  if (folder.unwritable) return refused(Cause::no_permission);
+  if (folder.entries.contains(name)) return refused(Cause::exists);
+  if (fails(memory::Call::create, name)) return refused(Cause::no_space);
   const int mode = others(like) ? -1 : memory::mode_of(like);
   Entry& made = folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
   made.bytes.reserve(1024);  // the catalogue's records, written one by one, in one allocation
@@ -157,7 +164,7 @@ bool replace(const char* from, const char* to, bool durably) {
   const std::optional<memory::Kind> target = memory::kind_of(to);
   if (source == folder.entries.end() || target == memory::Kind::directory || others(to) ||
       fails(memory::Call::replace, from)) {
-    return false;
+    return refused(others(to) ? Cause::no_permission : Cause::other) == 0;
   }
   Entry moved = std::move(source->second);
   folder.entries.erase(source);
@@ -223,6 +230,18 @@ Claim claim_folder() {
   }
   folder.claimed = true;
   return Claim::ours;
+}
+
+const LockOwner* claim_owner() { return nullptr; }
+
+int claim_error() { return folder.unwritable ? static_cast<int>(Cause::no_permission) : 0; }
+
+int last_error() { return static_cast<int>(folder.last_error); }
+
+Cause cause_of(int error) { return static_cast<Cause>(error); }
+
+void system_words(int error, char (&words)[words_size]) {
+  std::snprintf(words, sizeof words, "error %d", error);
 }
 
 void release_folder() { folder.claimed = false; }

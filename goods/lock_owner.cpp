@@ -1,0 +1,89 @@
+#include "goods/lock_owner.h"
+
+#include <cstring>
+
+namespace goods {
+namespace {
+
+constexpr char tag[] = "dinggou ";
+
+// A field up to the next blank (or to the end of the line, for the last one) into `field`,
+// which takes it with its end; false where it is empty or does not fit.
+template <std::size_t n>
+bool take_text(const char*& at, const char* end, char (&field)[n], bool to_the_end) {
+  std::size_t length = 0;
+  while (at + length < end && (to_the_end || at[length] != ' ')) ++length;
+  if (length == 0 || length >= n) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(at[i]) < 0x20) return false;
+  }
+  std::memcpy(field, at, length);
+  field[length] = '\0';
+  at += length;
+  if (!to_the_end && at < end) ++at;  // the blank
+  return true;
+}
+
+bool take_number(const char*& at, const char* end, unsigned long long& number) {
+  number = 0;
+  const char* start = at;
+  while (at < end && *at >= '0' && *at <= '9' && at - start < 20) {
+    number = number * 10 + static_cast<unsigned>(*at - '0');
+    ++at;
+  }
+  if (at == start || at == end || *at != ' ') return false;
+  ++at;
+  return true;
+}
+
+void put_text(char*& out, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  out += length;
+}
+
+void put_number(char*& out, unsigned long long number) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  while (n > 0) *out++ = digits[--n];
+}
+
+}  // namespace
+
+std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]) {
+  char* out = line;
+  put_text(out, tag);
+  put_text(out, owner.build);
+  *out++ = ' ';
+  put_number(out, owner.process);
+  *out++ = ' ';
+  put_number(out, owner.started);
+  *out++ = ' ';
+  put_text(out, owner.since);
+  *out++ = ' ';
+  put_text(out, owner.host);
+  *out++ = ' ';
+  put_text(out, owner.user);
+  *out++ = '\n';
+  return static_cast<std::size_t>(out - line);
+}
+
+bool read_lock_line(const char* bytes, std::size_t size, LockOwner& owner) {
+  const char* line_end = static_cast<const char*>(std::memchr(bytes, '\n', size));
+  if (line_end == nullptr || size < sizeof tag - 1) return false;
+  if (std::memcmp(bytes, tag, sizeof tag - 1) != 0) return false;
+  const char* at = bytes + sizeof tag - 1;
+  return take_text(at, line_end, owner.build, false) && take_number(at, line_end, owner.process) &&
+         take_number(at, line_end, owner.started) && take_text(at, line_end, owner.since, false) &&
+         take_text(at, line_end, owner.host, false) && take_text(at, line_end, owner.user, true);
+}
+
+bool same_system(const LockOwner& a, const LockOwner& b) {
+  return std::strcmp(a.build, b.build) == 0 && std::strcmp(a.host, b.host) == 0;
+}
+
+}  // namespace goods
