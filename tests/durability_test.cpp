@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,29 +23,10 @@
 namespace {
 
 using encoding::gbk;
+using harness::Tmpfs;
 using harness::WorkDir;
 
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
-
-// A tmpfs mounted at `at`, made for it, for as long as this lives; none where `at` is empty.
-class Tmpfs {
- public:
-  Tmpfs(const std::string& at, const char* options) : at_(at) {
-    if (at.empty()) return;
-    std::filesystem::create_directory(at);
-    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
-    if (!mounted_) why_not_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
-  }
-  ~Tmpfs() {
-    if (mounted_) ::umount(at_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& why_not() const { return why_not_; }
-
- private:
-  std::string at_, why_not_;
-  bool mounted_ = false;
-};
 
 // Every name in the folder and its bytes.
 std::string snapshot(const WorkDir& dir) {

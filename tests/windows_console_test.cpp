@@ -233,6 +233,7 @@ TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
   EXPECT_FALSE(dir.exists("dinggou.dat.new"));
+  EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the claim outlives the program";
 }
 
 // ---- wine's own console window, under Xvfb, driven with xdotool

@@ -21,7 +21,10 @@ WorkDir::WorkDir(const std::string& parent) {
   path_ = name;
 }
 
+WorkDir::WorkDir(const std::string& path, Existing) : path_(path), owned_(false) {}
+
 WorkDir::~WorkDir() {
+  if (!owned_) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

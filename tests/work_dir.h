@@ -11,6 +11,9 @@ class WorkDir {
  public:
   WorkDir();
   explicit WorkDir(const std::string& parent);  // made inside `parent`
+  // The folder at `path` as it is, left there at the end: another view of a folder of a test's.
+  struct Existing {};
+  WorkDir(const std::string& path, Existing);
   ~WorkDir();
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;
@@ -28,6 +31,7 @@ class WorkDir {
 
  private:
   std::string path_;
+  bool owned_ = true;
 };
 
 }  // namespace harness

@@ -1,0 +1,222 @@
+// The lock file's line, which names the copy that holds the folder, and what a copy makes of
+// the line it finds: where the lock reaches every copy, and where it does not (a second view of
+// the folder, another machine). What stands at the lock file's name, and every refusal with its
+// true cause.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "encoding/gbk.h"
+#include "goods/lock_owner.h"
+#include "tests/expected.h"
+#include "tests/harness.h"
+
+namespace {
+
+using encoding::gbk;
+using harness::WorkDir;
+
+const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
+const std::string menu_and_farewell = expected::menu + expected::farewell;
+
+std::string host_name() {
+  char name[256] = {};
+  (void)::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// When the process started, in clock ticks after boot: the 22nd field of its stat.
+std::string start_of(pid_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n) {
+  }
+  return field;
+}
+
+// A process number that no process has: a child's, once it has gone.
+pid_t gone_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  (void)::waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string line(const std::string& build, long process, const std::string& started,
+                 const std::string& host, const std::string& user = "li") {
+  return "dinggou " + build + " " + std::to_string(process) + " " + started +
+         " 2027-01-02T08:30:00Z " + host + " " + user + "\n";
+}
+
+// ---- the line itself
+
+TEST(LockLine, ReadBackAsWritten) {
+  const goods::LockOwner owner = {
+      "windows", 4294967295ull, 133801234567890123ull, "2027-01-02T08:30:00Z",
+      "SHOP-PC", "Li Ming"};
+  char text[goods::lock_line_size];
+  const std::size_t size = goods::write_lock_line(owner, text);
+  EXPECT_EQ(std::string(text, size),
+            "dinggou windows 4294967295 133801234567890123 2027-01-02T08:30:00Z SHOP-PC Li Ming\n");
+  goods::LockOwner read{};
+  ASSERT_TRUE(goods::read_lock_line(text, size, read));
+  EXPECT_STREQ(read.build, "windows");
+  EXPECT_EQ(read.process, owner.process);
+  EXPECT_EQ(read.started, owner.started);
+  EXPECT_STREQ(read.since, owner.since);
+  EXPECT_STREQ(read.host, "SHOP-PC");
+  EXPECT_STREQ(read.user, "Li Ming");
+}
+
+// Whatever is not such a line names no one: the file is taken over as an empty one is.
+TEST(LockLine, WhatIsNoLineNamesNoOne) {
+  const std::string long_host(64, 'h');
+  const std::string not_lines[] = {
+      "",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host li",  // no line feed: not written whole
+      "dinggoo linux 1 2 2027-01-02T08:30:00Z host li\n",
+      "dinggou linux x 2 2027-01-02T08:30:00Z host li\n",
+      "dinggou linux 1 2\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host \n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z " + long_host + " li\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host l\ti\n",
+      "dinggou linux 123456789012345678901 2 2027-01-02T08:30:00Z host li\n",
+  };
+  for (const std::string& text : not_lines) {
+    SCOPED_TRACE(text);
+    goods::LockOwner owner{};
+    EXPECT_FALSE(goods::read_lock_line(text.data(), text.size(), owner));
+  }
+}
+
+// ---- the line in the folder
+
+// The copy that holds the folder names itself: this build, its process and when it started,
+// since when, this host, its user.
+TEST(LockFile, TheCopyThatHoldsTheFolderNamesItself) {
+  if (harness::windows_program()) GTEST_SKIP() << "the Windows program's numbers are wine's";
+  WorkDir dir;
+  const std::time_t before = std::time(nullptr);
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  const std::time_t after = std::time(nullptr);
+  const std::string held = dir.read(".dinggou.lock");
+  const std::string since = held.size() > 40 ? held.substr(held.find('Z') - 19, 20) : "";
+  EXPECT_SAME_BYTES(held, "dinggou linux " + std::to_string(run.pid()) + " " + start_of(run.pid()) +
+                              " " + since + " " + host_name() + " root\n");
+  std::tm utc{};
+  ASSERT_NE(::strptime(since.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc), nullptr) << since;
+  const std::time_t at = ::timegm(&utc);
+  EXPECT_TRUE(at >= before && at <= after) << since;
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
+
+// A lock file whose lock is free, as a copy in a second view of the folder or on another
+// machine finds it: what its line names decides.
+TEST(LockFile, ALineWhoseLockIsFree) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  const std::string here = host_name();
+  const pid_t tests = ::getpid();
+  const std::string tests_start = start_of(tests);
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string error;  // empty: taken over, and the run goes on
+    const char* locale = "LC_ALL=C";
+  };
+  const Case cases[] = {
+      {"a live copy on this host", line("linux", tests, tests_start, here), expected::another_copy},
+      {"a copy that has gone", line("linux", gone_process(), "12345", here), ""},
+      {"a process that has its number now, started later", line("linux", tests, "1", here), ""},
+      {"a process number out of range", line("linux", 99999999999, "1", here), ""},
+      {"another host", line("linux", tests, tests_start, "till-2"),
+       expected::named_elsewhere("till-2", "linux", "li", "2027-01-02T08:30:00Z")},
+      {"the other build on this host", line("windows", 1234, "133801234567890123", here, "Li Ming"),
+       expected::named_elsewhere(here, "windows", "Li Ming", "2027-01-02T08:30:00Z")},
+      {"another host, in Chinese", line("linux", 7, "1", "till-2"),
+       gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
+           "  主机 till-2（linux），用户 li，开始于 2027-01-02T08:30:00Z；\n"
+           "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
+       "LANG=zh_CN.GBK"},
+      {"a copy of old, which wrote nothing", "", ""},
+      {"something else", "not a line\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    dir.write(".dinggou.lock", c.line);
+    harness::Process process;
+    process.locale = {c.locale};
+    const harness::Outcome run = harness::run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_SAME_BYTES(run.error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_SAME_BYTES(run.output, menu_and_farewell);
+      EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), c.line) << "the line was changed";
+      EXPECT_FALSE(dir.exists("shangpin.dat"));
+    }
+  }
+}
+
+// Two views of one folder whose locks do not meet (FUSE keeps them per mount, as a network
+// folder may between machines): the line keeps the second copy out, in either order, and the
+// first records its order as if alone.
+TEST(LockFile, TwoViewsOfOneFolder) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  struct Case {
+    const char* what;
+    int first, second;  // 0: the folder itself; 1, 2: views of it
+  };
+  const Case cases[] = {
+      {"the folder, then a view", 0, 1},
+      {"a view, then the folder", 1, 0},
+      {"one view, then another", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir outer;
+    const WorkDir dir(outer.path());
+    const harness::View one(dir.path(), outer.path("one"), harness::View::Kind::bindfs);
+    if (!one.mounted()) GTEST_SKIP() << one.why_not();
+    const harness::View two(dir.path(), outer.path("two"), harness::View::Kind::bindfs);
+    ASSERT_TRUE(two.mounted()) << two.why_not();
+    const WorkDir views[] = {{one.at(), WorkDir::Existing{}}, {two.at(), WorkDir::Existing{}}};
+    const auto in = [&](int which) -> const WorkDir& {
+      return which == 0 ? dir : views[which - 1];
+    };
+    harness::PipeRun first(in(c.first));
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const harness::Outcome second =
+        harness::run_script(in(c.second), "0", {}, {.error_captured = true});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.output, "");
+    EXPECT_EQ(second.error, expected::another_copy);
+    first.send(order_pen);
+    const harness::Outcome end = first.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+}
+
+}  // namespace
