@@ -219,4 +219,150 @@ TEST(LockFile, TwoViewsOfOneFolder) {
   }
 }
 
+// ---- what stands at the lock file's name
+
+// An empty folder there is removed and the folder claimed; one with files in it stays, and the
+// copy says so and touches nothing: in a folder of one's own and in one its user may write but
+// not read (where no lock on the folder itself stands beside the lock file's).
+TEST(LockFile, AFolderAtItsName) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  for (const bool readable : {true, false}) {
+    for (const bool empty : {true, false}) {
+      SCOPED_TRACE(
+          std::string(readable ? "a folder of one's own" : "a folder its user may not read") +
+          (empty ? ", an empty folder at the name" : ", a folder with a file in it"));
+      WorkDir dir;
+      std::filesystem::create_directory(dir.path(".dinggou.lock"));
+      if (!empty) dir.write(".dinggou.lock/kept", "kept");
+      harness::Process process;
+      if (!readable) {
+        process.user = harness::nobody;
+        ASSERT_EQ(::chown(dir.path().c_str(), harness::nobody, harness::nobody), 0);
+        ASSERT_EQ(::chown(dir.path(".dinggou.lock").c_str(), harness::nobody, harness::nobody), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+      }
+      harness::PipeRun first(dir, process, {.error_captured = true});
+      if (empty) {
+        ASSERT_TRUE(first.wait_for(expected::menu));
+        const harness::Outcome second =
+            harness::run_script(dir, "0", process, {.error_captured = true});
+        EXPECT_EQ(second.exit_code, 1);
+        EXPECT_EQ(second.error, expected::another_copy);
+        first.send("0");
+      }
+      const harness::Outcome end = first.finish();
+      if (empty) {
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_EQ(end.error, "");
+        EXPECT_FALSE(dir.exists(".dinggou.lock"));
+      } else {
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_EQ(end.output, "");
+        EXPECT_SAME_BYTES(end.error, expected::folder_at_lock_name);
+        EXPECT_EQ(dir.read(".dinggou.lock/kept"), "kept");
+        EXPECT_FALSE(dir.exists("shangpin.dat"));
+      }
+    }
+  }
+}
+
+// Its permission bits are given in the open that makes it, whatever the umask: never a moment
+// in which another user's copy could not open it.
+TEST(LockFile, ItsBitsFromTheStart) {
+  const char* why = nullptr;
+  WorkDir dir;
+  harness::Process traced;
+  traced.umask = 077;
+  traced.wrapper = harness::under_strace(
+      {"-o", dir.path("calls"), "-e", "trace=openat,fchmod,chmod,fchmodat"}, why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  harness::PipeRun run(dir, traced);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.path(".dinggou.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  const std::string calls = dir.read("calls");
+  EXPECT_EQ(calls.find("chmod"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("\".dinggou.lock\", O_RDWR|O_CREAT|O_EXCL"), std::string::npos) << calls;
+}
+
+// ---- refusals and their causes
+
+// A folder that takes no new file, for each cause: said on standard error with the system's
+// reason, beside the dialogue's own words.
+TEST(LockFile, AFolderThatTakesNoFileSaysWhy) {
+  if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
+  const std::string full = "No space left on device";
+  struct Case {
+    const char* what;
+    const char* inodes;  // the tmpfs's, or nullptr for a read-only view
+    std::string error;
+  };
+  const Case cases[] = {
+      // The left-over lock file of a copy that ran while the folder was writable.
+      {"a read-only view with a lock file left in it", nullptr,
+       expected::unwritable("Read-only file system")},
+      {"no inode left", "nr_inodes=2", expected::no_new_file(full)},
+      {"one inode left, which the lock file takes", "nr_inodes=3", expected::no_new_file(full)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir outer;
+    std::string options = std::string("size=64k,") + (c.inodes != nullptr ? c.inodes : "");
+    const harness::Tmpfs disk(outer.path("disk"), options.c_str());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    const WorkDir dir(disk.at());
+    if (c.inodes == nullptr) dir.write(".dinggou.lock", "");
+    const harness::View read_only(dir.path(), outer.path("view"), harness::View::Kind::read_only);
+    if (c.inodes == nullptr && !read_only.mounted()) GTEST_SKIP() << read_only.why_not();
+    const WorkDir where(c.inodes == nullptr ? read_only.at() : dir.path(), WorkDir::Existing{});
+    const harness::Outcome run = harness::run_script(where, "0", {}, {.error_captured = true});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, "cannot open file\n");
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_FALSE(dir.exists("shangpin.dat.new"));
+  }
+}
+
+// The folder removed while a copy waits at its menu: the order it takes is not booked, and
+// standard error says why.
+TEST(LockFile, TheFolderRemovedWhileACopyWaits) {
+  if (harness::windows_program()) GTEST_SKIP() << "a folder in use cannot be removed on Windows";
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  harness::PipeRun run(dir, {}, {.error_captured = true});
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  std::filesystem::remove_all(dir.path());
+  run.send(order_pen);
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::cannot_open), std::string::npos);
+  EXPECT_EQ(end.output.find(expected::recorded), std::string::npos) << "booked";
+  EXPECT_SAME_BYTES(end.error, expected::folder_gone("No such file or directory"));
+}
+
+// Another user's link at the order file's new name, put there while the program runs, in a
+// folder where the program's user may remove it: removed as start-up would, never written
+// through, and the order goes on.
+TEST(LockFile, AnotherUsersLinkTheFolderLetsGo) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  WorkDir dir, elsewhere;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  elsewhere.write("target", "not the program's");
+  harness::Process process;
+  process.user = harness::nobody;
+  harness::PipeRun run(dir, process, {.error_captured = true});
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  ASSERT_EQ(::symlink(elsewhere.path("target").c_str(), dir.path("dinggou.dat.new").c_str()), 0);
+  run.send(order_pen);
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "not booked";
+  EXPECT_EQ(end.error, "");
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_EQ(elsewhere.read("target"), "not the program's");
+}
+
 }  // namespace
