@@ -215,12 +215,39 @@ TEST(Claim, NoLockAtAll) {
       harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"}, why);
   if (why != nullptr) GTEST_SKIP() << why;
   WorkDir dir;
+  // What an interrupted run left goes as it goes where the claim holds: else no file is made.
+  dir.write("shangpin.dat.new", "left");
+  dir.write("dinggou.dat.new", "left");
   const harness::Outcome run =
       harness::run_script(dir, order_pen, traced, {.error_captured = true});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.error, unclaimed);
+  EXPECT_NE(run.output.find(expected::recorded), std::string::npos) << "not booked";
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
   EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the lock file this copy made stays";
+  EXPECT_FALSE(dir.exists("shangpin.dat.new") || dir.exists("dinggou.dat.new"));
+}
+
+// The lock the Windows program takes under wine is a POSIX record lock on the lock file, which
+// an open file description lock meets: held by another process, it refuses the program as the
+// Windows program's own would.
+TEST(Claim, ARecordLockOnTheLockFileRefuses) {
+  if (harness::windows_program()) GTEST_SKIP() << "the Windows program's lock is tested under wine";
+  WorkDir dir;
+  const int fd = ::open(dir.path(".dinggou.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = 1;  // the one byte the Windows program locks
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &range), 0);
+  const harness::Outcome run = harness::run_script(dir, "0", {}, {.error_captured = true});
+  ::close(fd);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error, refused);
+  EXPECT_FALSE(dir.exists("shangpin.dat"));
 }
 
 // The lock file is made while the program runs and removed when it ends; one left by a copy

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -226,6 +227,38 @@ TEST(StartUp, NonBlockingInputIsWaitedFor) {
   EXPECT_LT(run.cpu_ticks() - before, 10) << "clock ticks used in half a second of waiting";
   run.send("0");
   EXPECT_SAME_BYTES(run.finish().output, expected::menu + expected::farewell);
+}
+
+// A standard stream closed when the program starts leads to /dev/null for the whole run, so
+// that no file the program opens later (its folder, its lock file, a data file) takes its
+// number and the dialogue's words.
+TEST(StartUp, ClosedStreamsLeadToTheNullDevice) {
+  if (harness::windows_program()) GTEST_SKIP() << "the descriptors would be wine's";
+  struct Case {
+    const char* what;
+    harness::Process process;
+    std::vector<int> closed;
+  };
+  const Case cases[] = {
+      {"output closed", {.output_closed = true}, {1}},
+      {"error closed", {.error_closed = true}, {2}},
+      {"both closed", {.output_closed = true, .error_closed = true}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    harness::PipeRun run(dir, c.process);
+    run.send("2");  // the search holds the catalogue open while it waits for the word
+    ASSERT_GT(run.wait_for_open(dir.path("shangpin.dat")), 2);
+    for (const int fd : c.closed) {
+      std::error_code error;
+      const auto led_to = std::filesystem::read_symlink(
+          "/proc/" + std::to_string(run.pid()) + "/fd/" + std::to_string(fd), error);
+      EXPECT_EQ(led_to.string(), "/dev/null") << fd << " " << error.message();
+    }
+    run.send(gbk<"钢笔\nx0">);
+    EXPECT_EQ(run.finish().exit_code, 0);
+  }
 }
 
 }  // namespace
