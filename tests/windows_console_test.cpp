@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "encoding/gbk.h"
@@ -204,6 +205,109 @@ TEST_F(WineClaim, TwoWineServersOneFolder) {
   first.send("0");
   EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
   (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
+}
+
+// The Windows program names itself in the lock file, as the program for Linux does, with its
+// own process numbers; the line a copy finds decides as on Linux: one of a Windows process that
+// has gone is taken over, one of the other build refused, whichever build finds it.
+TEST_F(WineClaim, TheLockFilesLineBetweenTheBuilds) {
+  std::string host;  // this computer's name, as the Windows program has it
+  {
+    WorkDir dir;
+    harness::PipeRun run(dir);
+    ASSERT_TRUE(run.wait_for(expected::menu));
+    const std::string line = dir.read(".dinggou.lock");
+    std::istringstream fields(line);
+    std::string tag, build, process, started, since;
+    fields >> tag >> build >> process >> started >> since >> host;
+    EXPECT_EQ(tag + " " + build, "dinggou windows") << line;
+    EXPECT_EQ(process.find_first_not_of("0123456789"), std::string::npos) << line;
+    EXPECT_EQ(started.find_first_not_of("0123456789"), std::string::npos) << line;
+    EXPECT_EQ(since.size(), 20u) << line;
+    EXPECT_FALSE(host.empty()) << line;
+    EXPECT_TRUE(line.ends_with("\n")) << line;
+    run.send("0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+  const std::string gone_here =
+      "dinggou windows 99999988 133801234567890123 2027-01-02T08:30:00Z " + host + " Li Ming\n";
+  const std::string windows_line =
+      "dinggou windows 99999988 133801234567890123 2027-01-02T08:30:00Z SHOP-PC Li Ming\n";
+  const std::string linux_line =
+      "dinggou linux " + std::to_string(::getpid()) + " 1 2027-01-02T08:30:00Z shophost li\n";
+  harness::Process here;
+  here.built_here = true;
+  struct Case {
+    const char* what;
+    const harness::Process& process;
+    std::string line, error;
+  };
+  const Case cases[] = {
+      {"a Windows process here that has gone, for the Windows program", {}, gone_here, ""},
+      {"a Windows copy elsewhere, for the Windows program",
+       {},
+       windows_line,
+       expected::named_elsewhere("SHOP-PC", "windows", "Li Ming", "2027-01-02T08:30:00Z")},
+      {"a Linux copy, for the Windows program",
+       {},
+       linux_line,
+       expected::named_elsewhere("shophost", "linux", "li", "2027-01-02T08:30:00Z")},
+      {"a Windows copy, for the program for Linux", here, windows_line,
+       expected::named_elsewhere("SHOP-PC", "windows", "Li Ming", "2027-01-02T08:30:00Z")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    dir.write(".dinggou.lock", c.line);
+    const harness::Outcome run = harness::run_script(dir, "0", c.process, {.error_captured = true});
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_EQ(run.exit_code, c.error.empty() ? 0 : 1);
+    if (!c.error.empty()) {
+      EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), c.line);
+    }
+  }
+}
+
+// A folder at the lock file's name: an empty one is removed and the folder claimed; one with
+// files in it is said to be there, and the program never runs unclaimed beside it.
+TEST_F(WineClaim, AFolderAtTheLockFilesName) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "with a file in it");
+    WorkDir dir;
+    std::filesystem::create_directory(dir.path(".dinggou.lock"));
+    if (!empty) dir.write(".dinggou.lock/kept", "kept");
+    const harness::Outcome run = harness::run_script(dir, "0", {}, {.error_captured = true});
+    if (empty) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.error, "");
+      EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_SAME_BYTES(run.error, expected::folder_at_lock_name);
+      EXPECT_FALSE(dir.exists("shangpin.dat"));
+    }
+  }
+}
+
+// A folder the user may not write (C:\\Program Files, for most users; here a read-only view): the
+// true cause, in the words of the program for Linux with the system's reason between them, and
+// no word of locks.
+TEST_F(WineClaim, AFolderThatCannotBeWritten) {
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::read_only);
+  if (!view.mounted()) GTEST_SKIP() << view.why_not();
+  const harness::Outcome run = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0", {},
+                                                   {.error_captured = true});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "cannot open file\n");
+  const std::string said = expected::unwritable("#");  // the reason is the system's
+  const std::size_t reason = said.find('#');
+  EXPECT_TRUE(run.error.starts_with(said.substr(0, reason))) << run.error;
+  EXPECT_TRUE(run.error.ends_with(said.substr(reason + 1))) << run.error;
+  EXPECT_GT(run.error.size(), said.size()) << "no reason given";
 }
 
 // Ctrl-C (SIGINT, which wine makes the console's event) while an order is recorded, the
