@@ -157,18 +157,40 @@ unsigned long long start_of(unsigned long long process) {
   return at != nullptr ? std::strtoull(at + 1, nullptr, 10) : 0;
 }
 
+// `now` as 2027-01-02T08:30:00Z, from the days since 1970 to a civil date (Howard Hinnant's
+// days_from_civil, inverted): gmtime would read the time zone's file for nothing.
+void write_utc(std::time_t now, char (&since)[sizeof LockOwner::since]) {
+  const long long days = now / 86400, seconds = now % 86400;
+  const long long era_days = days + 719468;
+  const long long era = era_days / 146097;
+  const long long day_of_era = era_days - era * 146097;
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long month_from_march = (5 * day_of_year + 2) / 153;
+  const long long day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+  const long long month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  const long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  const long long fields[] = {year, month, day, seconds / 3600, seconds / 60 % 60, seconds % 60};
+  constexpr char after[] = "--T::Z";
+  char* out = since;
+  for (int f = 0; f < 6; ++f) {
+    for (long long unit = f == 0 ? 1000 : 10; unit > 0; unit /= 10) {
+      *out++ = static_cast<char>('0' + fields[f] / unit % 10);
+    }
+    *out++ = after[f];
+  }
+  *out = '\0';
+}
+
 // This copy, as its line names it.
 LockOwner this_copy() {
   LockOwner self{};
   std::snprintf(self.build, sizeof self.build, "linux");
   self.process = static_cast<unsigned long long>(::getpid());
   self.started = start_of(self.process);
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  if (::gmtime_r(&now, &utc) == nullptr ||
-      std::strftime(self.since, sizeof self.since, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
-    std::snprintf(self.since, sizeof self.since, "?");
-  }
+  write_utc(std::time(nullptr), self.since);
   if (::gethostname(self.host, sizeof self.host) != 0 || self.host[0] == '\0') {
     std::snprintf(self.host, sizeof self.host, "localhost");
   }
@@ -214,11 +236,12 @@ Claim judge_line(int fd, const LockOwner& self) {
 
 // Puts this copy's line in the lock file, in the place of what was there. Where the file may
 // not be written (another user's, open for reading), the line stays as it was.
-// Written over the old line and then cut to its length, so that the file never stands empty.
-void write_line(int fd, const LockOwner& self) {
+// Written over the old line and then cut to its length, so that the file never stands empty;
+// a file just made holds nothing to cut.
+void write_line(int fd, const LockOwner& self, bool made) {
   char line[lock_line_size];
   const std::size_t size = write_lock_line(self, line);
-  if (::pwrite(fd, line, size, 0) == static_cast<ssize_t>(size)) {
+  if (::pwrite(fd, line, size, 0) == static_cast<ssize_t>(size) && !made) {
     (void)!::ftruncate(fd, static_cast<off_t>(size));
   }
 }
@@ -238,7 +261,7 @@ Claim claim_lock_file() {
     Claim refused = Claim::none;
     const int fd = open_lock_file(made, refused);
     if (fd < 0) return refused;
-    if (made) write_line(fd, self);
+    if (made) write_line(fd, self, true);
     int locked = lock(fd);
     if (locked == 0) locked = lock_as_wine_sees(fd);
     if (locked == 0 && still_named(fd)) {
@@ -253,7 +276,7 @@ Claim claim_lock_file() {
         ::close(fd);
         continue;
       }
-      write_line(fd, self);
+      if (!made) write_line(fd, self, false);
       lock_file = fd;
       return Claim::ours;
     }

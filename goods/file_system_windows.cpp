@@ -156,8 +156,8 @@ LockOwner this_copy() {
 // ended and was made when the line says (else another has its number now).
 bool still_runs(const LockOwner& owner) {
   if (owner.process == 0 || owner.process > 0xFFFFFFFFull) return false;
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                     static_cast<DWORD>(owner.process));
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.process));
   if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
   DWORD code = 0;
   const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
@@ -188,7 +188,8 @@ void write_line(HANDLE file, const LockOwner& self) {
   DWORD written = 0;
   OVERLAPPED from_the_start{};
   if (WriteFile(file, line, size, &written, &from_the_start) && written == size &&
-      SetFilePointer(file, static_cast<LONG>(size), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+      SetFilePointer(file, static_cast<LONG>(size), nullptr, FILE_BEGIN) !=
+          INVALID_SET_FILE_POINTER) {
     SetEndOfFile(file);
   }
 }
@@ -230,10 +231,10 @@ Cause cause_of(int error) {
 // In English, whatever the system's language: the messages give their own words for the
 // causes they know, and these are ASCII beside them.
 void system_words(int error, char (&words)[words_size]) {
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(error),
-                                 MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words,
-                                 sizeof words, nullptr);
+  const DWORD n =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words,
+                     sizeof words, nullptr);
   std::size_t end = n;
   while (end > 0 && (words[end - 1] == '\n' || words[end - 1] == '\r' || words[end - 1] == '.')) {
     --end;

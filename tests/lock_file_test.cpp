@@ -219,6 +219,32 @@ TEST(LockFile, TwoViewsOfOneFolder) {
   }
 }
 
+// A copy on another host, as far as its line tells (a host name of its own, by unshare -u),
+// in a second view: the copy here cannot ask after its process, and says whose it is.
+TEST(LockFile, ACopyOnAnotherHost) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare here (util-linux)";
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
+  if (!view.mounted()) GTEST_SKIP() << view.why_not();
+  harness::Process elsewhere;
+  elsewhere.wrapper = {"/usr/bin/unshare", "-u", "/bin/sh", "-c",
+                       "hostname till-2 && exec \"$0\" \"$@\""};
+  harness::PipeRun first(dir, elsewhere);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  const std::string line = dir.read(".dinggou.lock");
+  ASSERT_NE(line.find(" till-2 root\n"), std::string::npos) << line;
+  const std::string since = line.substr(line.find('Z') - 19, 20);
+  const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0",
+                                                      {}, {.error_captured = true});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_SAME_BYTES(second.error, expected::named_elsewhere("till-2", "linux", "root", since));
+  EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
+  first.send("0");
+  EXPECT_EQ(first.finish().exit_code, 0);
+}
+
 // ---- what stands at the lock file's name
 
 // An empty folder there is removed and the folder claimed; one with files in it stays, and the

@@ -62,9 +62,15 @@ bool install(int signal, void (*handler)(int)) {
 // False where the signal has no handler now: one that cannot have one, or one that was ignored
 // when the program started (it stays ignored, and nothing waits for it).
 bool install_unless_ignored(int signal, void (*handler)(int)) {
-  struct sigaction current {};
-  if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
-  return install(signal, handler);
+  struct sigaction action {
+  }, before{};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(signal, &action, &before) != 0) return false;
+  if (before.sa_handler != SIG_IGN) return true;
+  sigaction(signal, &before, nullptr);  // put back at once: a signal caught between is ignored
+  return false;
 }
 
 // On return the signal is delivered again (a fault is met again), with its default action.
@@ -121,6 +127,11 @@ void posix::install_handlers() {
   resized = 0;
   install(SIGWINCH, on_resize_signal);
   sigemptyset(&held_by_a_step);
+  // Held while they are installed: one that was ignored is caught for a moment before it is
+  // ignored again, and one that comes then must find it ignored.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     if (among(not_ending, signal)) continue;
     // Those the C library keeps for itself (its threads' own, below SIGRTMIN) refuse a handler.
@@ -129,6 +140,7 @@ void posix::install_handlers() {
   }
   sigaddset(&held_by_a_step, SIGTSTP);
   install_unless_ignored(SIGTSTP, on_stop_signal);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   install(SIGCONT, on_continue_signal);
 }
 
