@@ -54,6 +54,11 @@ int run_program() {
   if (started) run();
   console::finish();
   goods::release_folder();
+  // Like any program whose output does not arrive, it says so and fails, once the run is over.
+  if (const int error = console::output_error()) {
+    say_write_error(error);
+    return 1;
+  }
   return started ? 0 : 1;
 }
 

@@ -79,6 +79,15 @@ constexpr Message unknown[] = {
     {"dinggou: unknown argument '", gbk<"dinggou：不认识的参数“">},
     {"' (try --help)\n", gbk<"”（用法请看 --help）\n">},
 };
+constexpr Message extra[] = {
+    {"dinggou: extra argument '", gbk<"dinggou：多余的参数“">},
+    {"' (try --help)\n", gbk<"”（用法请看 --help）\n">},
+};
+// Around the system's reason.
+constexpr Message write_error[] = {
+    {"dinggou: write error: ", gbk<"dinggou：写入错误：">},
+    {"\n", "\n"},
+};
 // Around a file's name and its owner's.
 constexpr Message in_the_way[] = {
     {"dinggou: ", gbk<"dinggou：">},
@@ -163,8 +172,20 @@ void say_claim(goods::Claim claim) {
   }
 }
 
-void say_unknown_argument(const char* argument) {
-  say_in_parts({in_language(unknown[0]), argument, in_language(unknown[1])});
+// The argument as it was given, between texts of the program's own.
+void say_argument(const Message (&around)[2], const char* argument) {
+  say(around[0]);
+  console::write_message_as_given(argument);
+  say(around[1]);
+}
+
+void say_unknown_argument(const char* argument) { say_argument(unknown, argument); }
+
+void say_extra_argument(const char* argument) { say_argument(extra, argument); }
+
+void say_write_error(int error) {
+  char words[goods::file_system::words_size];
+  say_in_parts({in_language(write_error[0]), reason(error, words), in_language(write_error[1])});
 }
 
 void say_what_stands_in_the_way() {

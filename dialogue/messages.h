@@ -9,8 +9,11 @@ namespace dialogue {
 
 // What the claim of the folder found, where the program does not have it to itself.
 void say_claim(goods::Claim claim);
-// An argument that is no option.
+// An argument that is no option, as it was given; one after an option that takes none.
 void say_unknown_argument(const char* argument);
+void say_extra_argument(const char* argument);
+// The dialogue's output could not all be written: the system's reason.
+void say_write_error(int error);
 // Where a write was not made because another user's file stands at one of its names: whose
 // file it is, and who may remove it. Nothing otherwise.
 void say_what_stands_in_the_way();

@@ -86,9 +86,13 @@ int answer_arguments(int argc, char** argv) {
     return answer(chinese ? usage_in_chinese : usage, console::help_for_this_system(chinese));
   }
   if (argc == 2 && is(argument, "--version")) return answer("dinggou " DINGGOU_VERSION "\n");
-  // One option at a time: after a known one, the next argument is the one not understood.
+  // One option at a time: after a known one, the next argument is one too many, whatever it is.
   const bool known = asks_for_help(argument) || is(argument, "--version");
-  say_unknown_argument(known ? argv[2] : argument);
+  if (known) {
+    say_extra_argument(argv[2]);
+  } else {
+    say_unknown_argument(argument);
+  }
   return 2;
 }
 

@@ -103,6 +103,10 @@ void write(const char* bytes, std::size_t size) {
   if (output_since_input > output_without_input_limit) std::abort();  // a screen in a loop
 }
 
+int output_error() { return 0; }
+
+void write_message_as_given(const char* bytes, std::size_t size) { write_message(bytes, size); }
+
 void write_message(const char* bytes, std::size_t size) {
   const std::size_t room = sizeof messages - messages_size;
   std::memcpy(messages + messages_size, bytes, size < room ? size : room);

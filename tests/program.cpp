@@ -143,6 +143,7 @@ void exec_program(const std::string& dir, const Process& process) {
   set_limits(process);
   ::signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program gets it as from a shell
   if (process.input_nonblocking) ::fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  if (process.output_nonblocking) ::fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
   if (process.stop_ignored) ::signal(SIGTSTP, SIG_IGN);
   for (int signal : process.ignored) ::signal(signal, SIG_IGN);
   if (process.output_closed) ::close(STDOUT_FILENO);

@@ -21,11 +21,12 @@ struct Process {
   std::vector<std::string> wrapper = {};           // a command it is run under (strace)
   bool output_closed = false;                      // standard output closed when it starts
   bool error_closed = false;                       // standard error likewise
-  bool output_full = false;        // standard output /dev/full, where every write fails (ENOSPC)
-  int open_files = 0;              // a limit on its open files; 0: none
-  bool input_nonblocking = false;  // its standard input left non-blocking
-  bool stop_ignored = false;       // SIGTSTP ignored when it starts
-  std::vector<int> ignored = {};   // more signals ignored when it starts
+  bool output_full = false;         // standard output /dev/full, where every write fails (ENOSPC)
+  int open_files = 0;               // a limit on its open files; 0: none
+  bool input_nonblocking = false;   // its standard input left non-blocking
+  bool output_nonblocking = false;  // its standard output likewise
+  bool stop_ignored = false;        // SIGTSTP ignored when it starts
+  std::vector<int> ignored = {};    // more signals ignored when it starts
   // A limit on the size of the files it writes, from the start (-1: none) or later, by
   // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
   long file_size_limit = -1;

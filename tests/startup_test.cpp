@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,10 +82,19 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
       {{"--version"}, "dinggou " DINGGOU_VERSION "\n", "", 0},
       {{"--verbose"}, "", "dinggou: unknown argument '--verbose' (try --help)\n", 2},
       {{"0"}, "", "dinggou: unknown argument '0' (try --help)\n", 2},
-      {{"--help", "more"}, "", "dinggou: unknown argument 'more' (try --help)\n", 2},
       {{"x", "--help"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
-      {{"-h", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
-      {{"--version", "x"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
+      // After an option, the next argument is one too many, an option or not.
+      {{"--help", "more"}, "", "dinggou: extra argument 'more' (try --help)\n", 2},
+      {{"-h", "x"}, "", "dinggou: extra argument 'x' (try --help)\n", 2},
+      {{"--version", "x"}, "", "dinggou: extra argument 'x' (try --help)\n", 2},
+      {{"--help", "--version"}, "", "dinggou: extra argument '--version' (try --help)\n", 2},
+      {{"--version", "--help"}, "", "dinggou: extra argument '--help' (try --help)\n", 2},
+      {{"-h", "-h"}, "", "dinggou: extra argument '-h' (try --help)\n", 2},
+      {{"-h", "-h"},
+       "",
+       gbk<"dinggou：多余的参数“-h”（用法请看 --help）\n">,
+       2,
+       {"LANG=zh_CN.GBK"}},
   };
   // As Windows programs are asked for help; elsewhere a word like any other.
   const Case slash = harness::windows_program()
@@ -92,6 +102,20 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
                          : Case{{"/?"}, "", "dinggou: unknown argument '/?' (try --help)\n", 2};
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back(slash);
+  // An argument is shown as it was typed, in the user's encoding already, however long: the
+  // message's own words converted around it.
+  if (!harness::windows_program()) {
+    std::string long_word;
+    for (int i = 0; i < 400; ++i) long_word += harness::utf8_of(gbk<"钢">);
+    for (const std::string& word : {harness::utf8_of(gbk<"钢笔">), long_word}) {
+      all.push_back({{word},
+                     "",
+                     harness::utf8_of(gbk<"dinggou：不认识的参数“">) + word +
+                         harness::utf8_of(gbk<"”（用法请看 --help）\n">),
+                     2,
+                     {"LANG=zh_CN.UTF-8"}});
+    }
+  }
   for (const Case& c : all) {
     WorkDir dir;
     harness::Process process;
@@ -103,7 +127,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ")) {
       EXPECT_SAME_BYTES(run.output, c.output_begins) << named;
     }
-    EXPECT_EQ(run.error, c.error) << named;
+    EXPECT_SAME_BYTES(run.error, c.error) << named;
     EXPECT_EQ(run.exit_code, c.exit_code) << named;
     EXPECT_FALSE(dir.exists("shangpin.dat")) << named;
     EXPECT_FALSE(dir.exists("dinggou.dat")) << named;
@@ -157,6 +181,14 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     // The keys that edit a line where it runs: a terminal's, or the Windows console's own.
     EXPECT_EQ(piped.output.find("Ctrl-U") != std::string::npos, !windows) << c.locale[0];
     EXPECT_EQ(piped.output.find("Ctrl-Z") != std::string::npos, windows) << c.locale[0];
+    // Each row of its tables is a key, two blanks at least, and its text, as help2man reads a
+    // table; a row that goes on from the one before starts with more blanks.
+    std::istringstream lines(piped.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("  ") && line.size() > 2 && line[2] != ' ') {
+        EXPECT_NE(line.find("  ", 2), std::string::npos) << line;
+      }
+    }
     if (c.first == english) {  // an 80-column console wraps nothing
       for (std::size_t at = 0, end; (end = piped.output.find('\n', at)) != std::string::npos;
            at = end + 1) {
@@ -184,6 +216,51 @@ TEST(StartUp, AnAnswerThatCannotBeWritten) {
       EXPECT_EQ(run.error, "");
     }
   }
+}
+
+// The dialogue's output that cannot be written (a full disk, a closed pipe whose SIGPIPE is
+// ignored): the run goes on to its end, then says why on standard error and fails, as any
+// program does whose output goes nowhere.
+TEST(StartUp, ADialogueThatCannotBeWritten) {
+  if (harness::windows_program()) GTEST_SKIP() << "no /dev/full for the Windows program";
+  struct Case {
+    std::vector<std::string> locale;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C"}, "dinggou: write error: No space left on device\n"},
+      {{"LANG=zh_CN.GBK"}, gbk<"dinggou：写入错误：设备上没有空间\n">},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale[0]);
+    WorkDir dir;
+    harness::Process process{.locale = c.locale};
+    process.output_full = true;
+    const harness::Outcome run = run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+  }
+}
+
+// Output to a pipe that another program left non-blocking, read late: nothing is lost, the
+// program waits for its reader as it waits for its input.
+TEST(StartUp, NonBlockingOutputReadLate) {
+  if (harness::windows_program()) GTEST_SKIP() << "the descriptor would be wine's";
+  WorkDir dir;
+  std::string script, output = expected::menu;
+  for (int i = 0; i < 400; ++i) {
+    script += "1\x1b";
+    output += expected::browse() + "\n" + expected::menu;
+  }
+  script += "0";
+  output += expected::farewell;
+  harness::PipeRun run(dir, {.output_nonblocking = true});
+  run.send(script);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the reader that falls behind
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_SAME_BYTES(end.output, output);
 }
 
 // Under a low limit on open files, so that a file left open by any visit would show: the last

@@ -106,6 +106,12 @@ void write_message(std::string_view gbk) {
   platform::write_message(gbk.data(), gbk.size());
 }
 
+void write_message_as_given(std::string_view bytes) {
+  platform::write_message_as_given(bytes.data(), bytes.size());
+}
+
+int output_error() { return platform::output_error(); }
+
 int read_key() {
   hold_rest_of_line(state.pending, line_source(state.asked));
   if (!state.streams.input_terminal) {

@@ -55,6 +55,10 @@ bool user_reads_chinese();
 // A message of the program's own in GBK on standard error, in the user's encoding, after what
 // the dialogue printed before it.
 void write_message(std::string_view gbk);
+// Bytes the user gave (an argument) within such a message, as they were given.
+void write_message_as_given(std::string_view bytes);
+// The system's reason for the first write of the dialogue's output that failed; 0 if none has.
+int output_error();
 std::string_view help_for_this_system(bool chinese);
 bool is_system_help(const char* argument);
 

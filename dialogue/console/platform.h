@@ -64,13 +64,19 @@ void leave_key_mode();
 // part that converts the output does so in parts of this size, whatever size it is given.
 inline constexpr std::size_t write_size = 8192;
 
-// Writes GBK bytes, converted to what the terminal shows. Failures are dropped: when nobody
-// can read the output, there is nobody to tell.
+// Writes GBK bytes, converted to what the terminal shows. The dialogue goes on where they
+// cannot be written; the first failure's reason is kept for the end of the run to report.
 void write(const char* bytes, std::size_t size);
+// The system's reason (an errno, or GetLastError() on Windows) for the first write that
+// failed; 0 while none has.
+int output_error();
 // Writes a message of the program's own, in GBK, to standard error in the user's encoding: UTF-8
 // where the locale is UTF-8; in the Windows console, its own characters. It works before
 // start().
 void write_message(const char* bytes, std::size_t size);
+// Writes bytes the user gave (an argument) into such a message as they were given: they are in
+// the user's encoding already.
+void write_message_as_given(const char* bytes, std::size_t size);
 
 // The locale the environment names for a category, as setlocale looks it up: the first of
 // LC_ALL, the category's own variable ("LC_CTYPE", "LC_MESSAGES") and LANG that is set and not

@@ -24,6 +24,7 @@
 #include "dialogue/console/command_line.h"
 #include "dialogue/console/platform.h"
 #include "dialogue/console/posix.h"
+#include "encoding/characters.h"
 #include "encoding/gbk.h"
 
 namespace console::platform {
@@ -107,6 +108,7 @@ bool dumb_terminal() {
 Streams found{};
 
 bool converting_output = false;
+int first_output_error = 0;
 bool converting_input = false;
 unsigned char typed[line_bytes];  // a typed line before it is converted
 
@@ -160,10 +162,18 @@ void posix::take_terminal_again() {
   if (applied != as_found) (void)apply(applied);
 }
 
+// A descriptor that another program left non-blocking (a terminal's or a pipe's open file
+// description is shared) is waited on as the reads wait, not given up on.
 bool posix::write_all(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable = {fd, POLLOUT, 0};
+      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
@@ -244,14 +254,37 @@ bool write_output(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void write(const char* bytes, std::size_t size) { (void)write_output(bytes, size); }
+void write(const char* bytes, std::size_t size) {
+  if (!write_output(bytes, size) && first_output_error == 0) {
+    first_output_error = errno != 0 ? errno : EIO;
+  }
+}
 
+int output_error() { return first_output_error; }
+
+// A message's own texts are short: converted whole; a longer one goes in parts that end where
+// a character ends.
 void write_message(const char* bytes, std::size_t size) {
-  char utf8[1024];
-  const std::size_t n =
-      posix::locale_is_utf8() ? posix::to_utf8(bytes, size, utf8, sizeof utf8) : 0;
-  (void)(n > 0 ? posix::write_all(STDERR_FILENO, utf8, n)
-               : posix::write_all(STDERR_FILENO, bytes, size));
+  if (!posix::locale_is_utf8()) {
+    (void)posix::write_all(STDERR_FILENO, bytes, size);
+    return;
+  }
+  while (size > 0) {
+    char utf8[1024];
+    std::size_t part = size < 256 ? size : 256;
+    part -=
+        encoding::characters::unfinished_tail(reinterpret_cast<const unsigned char*>(bytes), part);
+    if (part == 0) part = size;  // no whole character: as it is
+    const std::size_t n = posix::to_utf8(bytes, part, utf8, sizeof utf8);
+    (void)(n > 0 ? posix::write_all(STDERR_FILENO, utf8, n)
+                 : posix::write_all(STDERR_FILENO, bytes, part));
+    bytes += part;
+    size -= part;
+  }
+}
+
+void write_message_as_given(const char* bytes, std::size_t size) {
+  (void)posix::write_all(STDERR_FILENO, bytes, size);
 }
 
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
@@ -265,29 +298,28 @@ bool write_answer(const char* bytes, std::size_t size) {
 }
 
 std::string_view help_for_this_system(bool chinese) {
-  return chinese
-             ? gbk<"在终端中输入一行时：\n"
-                   "  退格键          删除光标前的一个字符\n"
-                   "  Ctrl-U、Ctrl-W  删除光标前的部分，删除光标前的一个词\n"
-                   "  左右方向键      移动光标；Home、End（Ctrl-A、Ctrl-E）移到行首或行尾\n"
-                   "  Ctrl-左右方向键 按词移动光标\n"
-                   "  Delete          删除光标处的字符\n"
-                   "  上下方向键      调出本次运行中同类提示下输入过的内容\n"
-                   "  Ctrl-D          在空行上表示输入结束，否则与 Delete 相同\n"
+  return chinese ? gbk<"在终端中输入一行时：\n"
+                       "  退格键           删除光标前的一个字符\n"
+                       "  Ctrl-U、Ctrl-W   删除光标前的部分，删除光标前的一个词\n"
+                       "  左右方向键       移动光标；Home、End（Ctrl-A、Ctrl-E）移到行首或行尾\n"
+                       "  Ctrl-左右方向键  按词移动光标\n"
+                       "  Delete           删除光标处的字符\n"
+                       "  上下方向键       调出本次运行中同类提示下输入过的内容\n"
+                       "  Ctrl-D           在空行上表示输入结束，否则与 Delete 相同\n"
+                       "\n"
+                       "文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n"
+                       "完整的说明：man dinggou\n">
+                 : "Typing a line on a terminal:\n"
+                   "  Backspace, erase key  take back a character\n"
+                   "  Ctrl-U, Ctrl-W        take back the line before the cursor, the word before\n"
+                   "  Left, Right           move; Home, End (Ctrl-A, Ctrl-E) to the line's ends\n"
+                   "  Ctrl-Left, -Right     a word back, a word on\n"
+                   "  Delete                takes the character at the cursor\n"
+                   "  Up, Down              lines typed earlier at prompts of the same kind\n"
+                   "  Ctrl-D                on an empty line, the end of input; else Delete\n"
                    "\n"
-                   "文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n"
-                   "完整的说明：man dinggou\n">
-             : "Typing a line on a terminal:\n"
-               "  Backspace, erase key take back a character\n"
-               "  Ctrl-U, Ctrl-W       take back the line before the cursor, the word before it\n"
-               "  Left, Right          move; Home, End (Ctrl-A, Ctrl-E) to the line's ends\n"
-               "  Ctrl-Left, -Right    a word back, a word on\n"
-               "  Delete               takes the character at the cursor\n"
-               "  Up, Down             lines typed earlier at prompts of the same kind\n"
-               "  Ctrl-D               on an empty line, the end of input; else Delete\n"
-               "\n"
-               "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n"
-               "The manual: man dinggou\n";
+                   "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n"
+                   "The manual: man dinggou\n";
 }
 
 bool is_system_help(const char*) { return false; }

@@ -60,6 +60,8 @@ bool is_console(HANDLE handle) {
 char joined[3 + write_size];
 std::size_t held_size = 0;
 
+int first_output_error = 0;  // the reason the first write of the output failed
+
 bool write_all(const char* bytes, std::size_t size, HANDLE to) {
   while (size > 0) {
     DWORD written = 0;
@@ -228,10 +230,12 @@ void finish() {
 void write(const char* bytes, std::size_t size) {
   if (console_output) {
     write_to_console(bytes, size);
-  } else {
-    write_all(bytes, size, output);
+  } else if (!write_all(bytes, size, output) && first_output_error == 0) {
+    first_output_error = GetLastError() != 0 ? static_cast<int>(GetLastError()) : -1;
   }
 }
+
+int output_error() { return first_output_error; }
 
 // The environment's locale, where one is named (a shell of the Unix kind sets one), else the
 // language of the user's Windows.
@@ -245,14 +249,14 @@ namespace {
 
 // To the console in its own characters, whatever its code page: UTF-16 from GBK; elsewhere the
 // bytes as they are.
-bool write_text(const char* bytes, std::size_t size, HANDLE to) {
+bool write_text(const char* bytes, std::size_t size, HANDLE to, UINT page = gbk_page) {
   if (!is_console(to)) return write_all(bytes, size, to);
   while (size > 0) {
     const int part = size < 4096 ? static_cast<int>(size) : 4096;
     const int whole = part - static_cast<int>(encoding::characters::unfinished_tail(
                                  reinterpret_cast<const unsigned char*>(bytes), part));
     wchar_t text[4096];
-    const int length = MultiByteToWideChar(gbk_page, 0, bytes, whole, text, 4096);
+    const int length = MultiByteToWideChar(page, 0, bytes, whole, text, 4096);
     DWORD written = 0;
     if (whole == 0 || length <= 0 || !WriteConsoleW(to, text, length, &written, nullptr) ||
         written != static_cast<DWORD>(length)) {
@@ -272,6 +276,11 @@ bool write_answer(const char* bytes, std::size_t size) {
 
 void write_message(const char* bytes, std::size_t size) {
   (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
+}
+
+// An argument comes in the system's code page for programs, which the console is shown.
+void write_message_as_given(const char* bytes, std::size_t size) {
+  (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE), CP_ACP);
 }
 
 // The console window's own line editing, which the program keeps.
