@@ -223,7 +223,8 @@ TEST(LockFile, TwoViewsOfOneFolder) {
 // in a second view: the copy here cannot ask after its process, and says whose it is.
 TEST(LockFile, ACopyOnAnotherHost) {
   if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
-  if (::access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare here (util-linux)";
+  if (::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "no unshare here (Debian: util-linux)";
   WorkDir outer;
   const WorkDir dir(outer.path());
   const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "tests/tmux.h"
@@ -107,10 +108,48 @@ std::string with_programs_environment() {
 
 namespace {
 
+// Whether the user `nobody` may run the program at `path`.
+bool others_may_run(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(become(nobody) && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t copied_by = 0;
+std::string copy_folder;
+
+void remove_copy() {
+  if (::getpid() == copied_by) std::filesystem::remove_all(copy_folder);
+}
+
+// The program as another user may run it: where it is built, or, where that user may not reach
+// it there (a checkout in root's home), a copy in a folder of the tests' own that every user may
+// enter, removed when the tests end.
+const std::string& program_for_others() {
+  static const std::string path = [] {
+    if (others_may_run(program())) return program();
+    std::string folder = "/tmp/dinggou-program-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr || ::chmod(folder.c_str(), 0755) != 0) return program();
+    copy_folder = folder;
+    copied_by = ::getpid();
+    std::atexit(remove_copy);
+    const std::string copy = folder + "/dinggou";
+    std::error_code error;
+    std::filesystem::copy_file(program(), copy, error);
+    if (error || ::chmod(copy.c_str(), 0755) != 0) return program();
+    return copy;
+  }();
+  return path;
+}
+
 // The wrapper, wine where the program is the Windows one, the program and its arguments.
 std::vector<std::string> command_of(const Process& process) {
   std::vector<std::string> arguments = process.wrapper;
-  const std::string& chosen = process.built_here ? program_built_here() : program();
+  const std::string& chosen = process.built_here                        ? program_built_here()
+                              : process.user >= 0 && !windows_program() ? program_for_others()
+                                                                        : program();
   if (chosen.ends_with(".exe")) {
     const char* wine = std::getenv("DINGGOU_TEST_WINE");
     arguments.push_back(wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");
@@ -125,12 +164,8 @@ std::vector<std::string> command_of(const Process& process) {
 const char* no_other_user() {
   if (windows_program()) return "a test of the program's own calls, which wine's are not";
   if (::geteuid() != 0) return "not root: the program cannot be run as another user";
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(become(nobody) && ::access(program().c_str(), X_OK) == 0 ? 0 : 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "the user nobody may not run the program where it is built";
+  if (!others_may_run(program_for_others())) {
+    return "the user nobody may not run the program, nor a copy of it in /tmp";
   }
   return nullptr;
 }

@@ -44,7 +44,7 @@ class WineConsole : public testing::Test {
     if (!harness::windows_program()) {
       GTEST_SKIP() << "a test of the Windows program: set DINGGOU_TEST_PROGRAM to dinggou.exe";
     }
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux here";
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux here (Debian: tmux)";
   }
 
   // The program in wine's console, between two reports of the console's code page.
@@ -314,7 +314,8 @@ TEST_F(WineClaim, AFolderThatCannotBeWritten) {
 // program's streams on pipes: it still waits until both files are written and the outcome
 // shown. Every sync is slowed by three seconds.
 TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
-  if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
+  if (std::system("command -v strace >/dev/null") != 0)
+    GTEST_SKIP() << "no strace here (Debian: strace)";
   WorkDir dir;
   harness::Process slowed;
   slowed.wrapper = {"/usr/bin/strace",
@@ -427,7 +428,8 @@ class WineWindow : public testing::Test {
       }
     }
     if (std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0) {
-      GTEST_SKIP() << "no python3-xlib here, to close the window as a window manager would";
+      GTEST_SKIP() << "no python3-xlib here, to close the window as a window manager would "
+                      "(Debian: python3-xlib)";
     }
     // One at a time: wine's desktop, which shows every window of the wine session, lives on
     // the X server of the first window opened.
@@ -535,7 +537,8 @@ TEST_F(WineWindow, ClosingTheWindowEndsTheProgram) {
 class WineWindowSlowSync : public WineWindow {
  protected:
   void SetUp() override {
-    if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace here";
+    if (std::system("command -v strace >/dev/null") != 0)
+      GTEST_SKIP() << "no strace here (Debian: strace)";
     WineWindow::SetUp();
   }
   std::string wrapper() const override {
