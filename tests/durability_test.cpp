@@ -121,12 +121,16 @@ TEST(Durability, EveryEndingSignalAtTheMenuTakesTheLockFile) {
     EXPECT_EQ(end.signal, signal);
     EXPECT_FALSE(dir.exists(".dinggou.lock"));
   }
+  // The faults aside: a sanitizer's runtime takes them over before the program starts, ignored
+  // or not, to report them.
   harness::Process process;
-  process.ignored = harness::ending_signals();
+  for (const int signal : harness::ending_signals()) {
+    if (!fault(signal)) process.ignored.push_back(signal);
+  }
   WorkDir dir;
   harness::PipeRun run(dir, process);
   ASSERT_TRUE(run.wait_for(expected::menu));
-  for (const int signal : harness::ending_signals()) ::kill(run.pid(), signal);
+  for (const int signal : process.ignored) ::kill(run.pid(), signal);
   run.send("0");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.exit_code, 0);
