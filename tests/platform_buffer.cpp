@@ -124,6 +124,8 @@ std::string_view help_for_this_system(bool) { return "The manual: man dinggou\n"
 
 bool is_system_help(const char*) { return false; }
 
+std::string_view system_help_option(bool) { return {}; }
+
 // Called for every byte in key mode: kept to plain pointers and the C library.
 std::size_t read(unsigned char* bytes, std::size_t size) {
   if (!next_arrival()) return 0;

@@ -59,6 +59,22 @@ TEST(StartUp, EndOfInputAtTheMenuEndsWithALineBreak) {
   }
 }
 
+// An answer as the program writes it to a pipe or a file: its lines end in CR LF on Windows,
+// as text files there do.
+std::string answered(const std::string& text) {
+  if (!harness::windows_program()) return text;
+  std::string lines;
+  for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return lines;
+}
+
+const std::string version = "dinggou " DINGGOU_VERSION
+                            "\n"
+                            "Copyright (C) 2026 the dinggou developers\n"
+                            "License MIT: <https://opensource.org/license/mit>\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n";
+
 // Arguments are answered at once, and nothing else is done: no file is touched, nothing read.
 TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   struct Case {
@@ -77,9 +93,18 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
        harness::windows_program() ? unknown_in_chinese : harness::utf8_of(unknown_in_chinese),
        2,
        {"LANG=zh_CN.UTF-8"}},
-      {{"--help"}, "Usage: dinggou\n", "", 0},
-      {{"-h"}, "Usage: dinggou\n", "", 0},
-      {{"--version"}, "dinggou " DINGGOU_VERSION "\n", "", 0},
+      {{"--help"}, answered("Usage: dinggou\n"), "", 0},
+      {{"-h"}, answered("Usage: dinggou\n"), "", 0},
+      {{"--version"}, answered(version), "", 0},
+      {{"--version"},
+       answered(gbk<"dinggou " DINGGOU_VERSION "\n"
+                    "版权所有 (C) 2026 dinggou 开发者\n"
+                    "许可证：MIT <https://opensource.org/license/mit>\n"
+                    "本软件是自由软件：您可以自由地修改和重新发布它。\n"
+                    "在法律允许的范围内，本软件不提供任何担保。\n">),
+       "",
+       0,
+       {"LANG=zh_CN.GBK"}},
       {{"--verbose"}, "", "dinggou: unknown argument '--verbose' (try --help)\n", 2},
       {{"0"}, "", "dinggou: unknown argument '0' (try --help)\n", 2},
       {{"x", "--help"}, "", "dinggou: unknown argument 'x' (try --help)\n", 2},
@@ -98,7 +123,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   };
   // As Windows programs are asked for help; elsewhere a word like any other.
   const Case slash = harness::windows_program()
-                         ? Case{{"/?"}, "Usage: dinggou\n", "", 0}
+                         ? Case{{"/?"}, answered("Usage: dinggou\n"), "", 0}
                          : Case{{"/?"}, "", "dinggou: unknown argument '/?' (try --help)\n", 2};
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back(slash);
@@ -124,7 +149,8 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     const harness::Outcome run = run_script(dir, "1", process, {.error_captured = true});
     const std::string named = c.arguments[0];
     EXPECT_TRUE(run.output.starts_with(c.output_begins)) << named << ": " << run.output;
-    if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ")) {
+    if (c.output_begins.empty() || c.output_begins.starts_with("dinggou ") ||
+        c.arguments[0] == "--version") {
       EXPECT_SAME_BYTES(run.output, c.output_begins) << named;
     }
     EXPECT_SAME_BYTES(run.error, c.error) << named;
@@ -145,12 +171,13 @@ TEST(StartUp, HelpInTheUsersLanguage) {
   };
   // The manual is where the system keeps manuals; beside the Windows program, as text.
   const bool windows = harness::windows_program();
-  const std::string english = "Usage: dinggou\n";
-  const std::string english_end =
-      windows ? "The manual: manual.txt, beside dinggou.exe\n" : "The manual: man dinggou\n";
-  const std::string chinese = gbk<"用法：dinggou\n">;
-  const std::string chinese_end = windows ? gbk<"完整的说明：dinggou.exe 所在文件夹中的 手册.txt\n">
-                                          : gbk<"完整的说明：man dinggou\n">;
+  const std::string english = answered("Usage: dinggou\n");
+  const std::string english_end = answered(windows ? "The manual: manual.txt, beside dinggou.exe\n"
+                                                   : "The manual: man dinggou\n");
+  const std::string chinese = answered(gbk<"用法：dinggou\n">);
+  const std::string chinese_end =
+      answered(windows ? gbk<"完整的说明：dinggou.exe 所在文件夹中的手册.txt\n">
+                       : gbk<"完整的说明：man dinggou\n">);
   const Case cases[] = {
       {{"LC_ALL=C"}, english, english_end},
       {{"LANG=en_US.UTF-8"}, english, english_end},
@@ -181,6 +208,8 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     // The keys that edit a line where it runs: a terminal's, or the Windows console's own.
     EXPECT_EQ(piped.output.find("Ctrl-U") != std::string::npos, !windows) << c.locale[0];
     EXPECT_EQ(piped.output.find("Ctrl-Z") != std::string::npos, windows) << c.locale[0];
+    // Every way to ask for it is listed: /? among the options on Windows.
+    EXPECT_EQ(piped.output.find("\n  /?  ") != std::string::npos, windows) << c.locale[0];
     // Each row of its tables is a key, two blanks at least, and its text, as help2man reads a
     // table; a row that goes on from the one before starts with more blanks.
     std::istringstream lines(piped.output);
@@ -192,7 +221,8 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     if (c.first == english) {  // an 80-column console wraps nothing
       for (std::size_t at = 0, end; (end = piped.output.find('\n', at)) != std::string::npos;
            at = end + 1) {
-        EXPECT_LE(end - at, 79u) << piped.output.substr(at, end - at);
+        const std::size_t cr = end > at && piped.output[end - 1] == '\r' ? 1 : 0;
+        EXPECT_LE(end - at - cr, 79u) << piped.output.substr(at, end - at);
       }
     }
     if (harness::no_terminal_tests() != nullptr || harness::utf8_of("a").empty()) continue;

@@ -20,5 +20,7 @@ bool user_reads_chinese();
 std::string_view help_for_this_system(bool chinese);
 // Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
 bool is_system_help(const char* argument);
+// That option's row in the help's list of options, in GBK; empty where there is none.
+std::string_view system_help_option(bool chinese);
 
 }  // namespace console::platform

@@ -101,6 +101,8 @@ std::string_view help_for_this_system(bool chinese) {
 
 bool is_system_help(const char* argument) { return platform::is_system_help(argument); }
 
+std::string_view system_help_option(bool chinese) { return platform::system_help_option(chinese); }
+
 void write_message(std::string_view gbk) {
   flush(state.output);
   platform::write_message(gbk.data(), gbk.size());

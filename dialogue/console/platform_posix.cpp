@@ -324,6 +324,8 @@ std::string_view help_for_this_system(bool chinese) {
 
 bool is_system_help(const char*) { return false; }
 
+std::string_view system_help_option(bool) { return {}; }
+
 // A continue or a new size ends the wait, as the signal itself would if it came a moment later.
 bool input_waiting(int wait_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}};

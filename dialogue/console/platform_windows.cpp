@@ -270,8 +270,19 @@ bool write_text(const char* bytes, std::size_t size, HANDLE to, UINT page = gbk_
 
 }  // namespace
 
+// Off the console (dinggou /? > help.txt), a text file as Windows has them: CR LF.
 bool write_answer(const char* bytes, std::size_t size) {
-  return write_text(bytes, size, GetStdHandle(STD_OUTPUT_HANDLE));
+  const HANDLE to = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (is_console(to)) return write_text(bytes, size, to);
+  bool written = true;
+  for (const char* end = bytes + size; bytes < end && written;) {
+    const char* line_end = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+    const char* stop = line_end != nullptr ? line_end : end;
+    written = write_all(bytes, static_cast<std::size_t>(stop - bytes), to) &&
+              (line_end == nullptr || write_all("\r\n", 2, to));
+    bytes = line_end != nullptr ? line_end + 1 : end;
+  }
+  return written;
 }
 
 void write_message(const char* bytes, std::size_t size) {
@@ -286,14 +297,14 @@ void write_message_as_given(const char* bytes, std::size_t size) {
 // The console window's own line editing, which the program keeps.
 std::string_view help_for_this_system(bool chinese) {
   return chinese ? gbk<"在控制台窗口中输入一行时：\n"
-                       "  退格键          删除光标前的一个字符\n"
-                       "  左右方向键      移动光标；Home、End 移到行首或行尾\n"
-                       "  上下方向键      调出之前输入过的行\n"
-                       "  Esc             清除整行\n"
-                       "  Ctrl-Z，回车    在空行上表示输入结束\n"
+                       "  退格键            删除光标前的一个字符\n"
+                       "  左右方向键        移动光标；Home、End 移到行首或行尾\n"
+                       "  上下方向键        调出之前输入过的行\n"
+                       "  Esc               清除整行\n"
+                       "  Ctrl-Z 再按回车   在空行上表示输入结束\n"
                        "\n"
                        "程序运行时控制台使用代码页 936（GBK）。\n"
-                       "完整的说明：dinggou.exe 所在文件夹中的 手册.txt\n">
+                       "完整的说明：dinggou.exe 所在文件夹中的手册.txt\n">
                  : "Typing a line in the console window:\n"
                    "  Backspace            takes back a character\n"
                    "  Left, Right          move; Home, End to the line's ends\n"
@@ -306,6 +317,11 @@ std::string_view help_for_this_system(bool chinese) {
 }
 
 bool is_system_help(const char* argument) { return std::strcmp(argument, "/?") == 0; }
+
+std::string_view system_help_option(bool chinese) {
+  return chinese ? gbk<"  /?             同 --help，Windows 程序的问法\n">
+                 : "  /?             the same, as Windows programs are asked\n";
+}
 
 // A key press on the console is read whole: only what is left of it is waiting, and an ESC
 // pressed alone is never joined to the next key.
