@@ -231,7 +231,11 @@ void write(const char* bytes, std::size_t size) {
   if (console_output) {
     write_to_console(bytes, size);
   } else if (!write_all(bytes, size, output) && first_output_error == 0) {
-    first_output_error = GetLastError() != 0 ? static_cast<int>(GetLastError()) : -1;
+    // No output at all (a parent that closed it) is nowhere to write, as a closed descriptor
+    // leads to /dev/null on POSIX; a real one that fails is reported at the end.
+    const DWORD error = GetLastError();
+    if (error != ERROR_INVALID_HANDLE)
+      first_output_error = error != 0 ? static_cast<int>(error) : -1;
   }
 }
 
