@@ -191,6 +191,16 @@ TEST_F(WineClaim, TheProgramForLinuxAndTheWindowsProgramRefuseEachOther) {
 // the second is refused and leaves the first's lock file where it is.
 TEST_F(WineClaim, TwoWineServersOneFolder) {
   WorkDir dir, other_tmp;
+  // Where wine cannot start even its own cmd under a second server (wine 10 aborts there with
+  // "free(): invalid pointer", whatever it runs), the fault is wine's, not the program's.
+  const std::string probe =
+      output_of("cd / && TMPDIR=" + quoted(other_tmp.path()) + " " +
+                harness::with_programs_environment() + "TMPDIR=" + quoted(other_tmp.path()) +
+                " wine cmd /c echo wine-runs </dev/null 2>&1; TMPDIR=" + quoted(other_tmp.path()) +
+                " wineserver -k 2>/dev/null");
+  if (probe.find("wine-runs") == std::string::npos) {
+    GTEST_SKIP() << "wine itself fails under a second server here, running its own cmd: " << probe;
+  }
   harness::PipeRun first(dir);
   ASSERT_TRUE(first.wait_for(expected::menu));
   harness::Process elsewhere;
