@@ -54,10 +54,15 @@ char held[1];
 std::size_t held_len = 0;
 char converted[(write_size + sizeof held) * 3 / 2 + 8];
 
-// What the terminal cannot show of the program's GBK: a '?' for each byte iconv refuses.
-std::size_t shown_as_question_mark(const unsigned char*, std::size_t, char*& to) {
-  *to++ = '?';
-  return 1;
+// What the terminal cannot show of the program's GBK: the whole character iconv refuses (a
+// pair with no Unicode form, as the user-defined area's), a '?' for each column the program
+// counts it, so that its trail byte never begins the next character and the columns agree; a
+// byte that begins no character, one '?'.
+std::size_t shown_as_question_mark(const unsigned char* at, std::size_t left, char*& to) {
+  const std::size_t size = encoding::characters::size_at(at, left);
+  const int columns = size > 1 ? encoding::characters::columns(at, size) : 1;
+  for (int c = 0; c < (columns > 0 ? columns : 1); ++c) *to++ = '?';
+  return size;
 }
 
 // Converts with `cd` from `in` to `out` (which has room enough); what iconv refuses is handed

@@ -193,4 +193,27 @@ TEST(Conversion, TypedUtf8AsGbk) {
   }
 }
 
+// The program's GBK to a UTF-8 terminal: a pair with no Unicode form (the user-defined area,
+// pairs GBK leaves unassigned) is "??", two columns as the program counts it, and its trail
+// byte never begins the next character; a byte that begins none is one '?'.
+TEST(Conversion, GbkToTheTerminal) {
+  namespace posix = console::platform::posix;
+  char utf8[64];
+  if (posix::to_utf8("a", 1, utf8, sizeof utf8) != 1) GTEST_SKIP() << "no GBK to UTF-8 here";
+  const std::string pen = "\xE9\x92\xA2";  // 钢 in UTF-8
+  struct Case {
+    std::string gbk, shown;
+  };
+  const Case cases[] = {
+      {"\xAA\xA1\xB8\xD6", "??" + pen}, {"\xA2\xE3\xB8\xD6", "??" + pen},
+      {"\xA6\xD9\xB8\xD6", "??" + pen}, {"\xFF\xB8\xD6", "?" + pen},
+      {"\x81 \xB8\xD6", "? " + pen},  // a lead byte whose next byte is no trail
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.gbk));
+    const std::size_t n = posix::to_utf8(c.gbk.data(), c.gbk.size(), utf8, sizeof utf8);
+    EXPECT_EQ(std::string(utf8, n), c.shown);
+  }
+}
+
 }  // namespace
