@@ -3,7 +3,11 @@
 #include "encoding/characters.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "encoding/gbk_widths.h"
@@ -100,6 +104,9 @@ TEST(Characters, Columns) {
   EXPECT_EQ(characters::columns(bytes("\x81\x39\xEE\x39"), 4), 2);  // U+3400, CJK extension A
   EXPECT_EQ(characters::columns(bytes("\x95\x32\x82\x36"), 4), 2);  // U+20000, extension B
   EXPECT_EQ(characters::columns(bytes("\x81\x30\xBC\x36"), 4), 0);  // U+0300, a combining mark
+  // Unassigned, whose columns no C library gives: East Asian Width's default for the block.
+  EXPECT_EQ(characters::columns(bytes("\x81\x30\xC8\x36"), 4), 1);  // U+0378: N
+  EXPECT_EQ(characters::columns(bytes("\x9A\x34\x83\x39"), 4), 2);  // U+2FFFD: W, plane 2
   EXPECT_EQ(characters::columns(bytes("\x81\x30\x81\x30"), 4), 1);  // U+0080
 }
 
@@ -123,6 +130,72 @@ TEST(Characters, ColumnsOfEveryDoubleByteCharacterAsTheTableSays) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// Every character a GB18030 terminal can be sent, beside the columns the C library gives it
+// under a UTF-8 locale (glibc's wcwidth, which tmux and xterm follow), wherever that answers:
+// the same, but where the program counts otherwise on purpose, each difference named.
+TEST(Characters, ColumnsOfEveryCodePointAsTerminalsCountThem) {
+  const char* const before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string kept = before != nullptr ? before : "C";
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  const iconv_t to_gb18030 = iconv_open("GB18030", "UTF-32LE");
+  if (to_gb18030 == reinterpret_cast<iconv_t>(-1)) {
+    std::setlocale(LC_CTYPE, kept.c_str());
+    GTEST_SKIP() << "this C library has no GB18030 converter";
+  }
+  // A double-byte character that GBK itself has no Unicode form for (the user-defined areas,
+  // A2E3): the program counts it two columns, as it sends "??" for it to a UTF-8 terminal.
+  const iconv_t from_gbk = iconv_open("UTF-32LE", "GBK");
+  const auto gbk_has_it = [&](const unsigned char* pair) {
+    char in[2] = {static_cast<char>(pair[0]), static_cast<char>(pair[1])}, out[8];
+    char *from = in, *to = out;
+    std::size_t left = 2, room = sizeof out;
+    return from_gbk != reinterpret_cast<iconv_t>(-1) &&
+           iconv(from_gbk, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+  };
+  std::string differences;
+  char32_t run_first = 0, run_last = 0;
+  int run_ours = -1, run_theirs = -1;
+  const auto end_run = [&] {
+    if (run_ours < 0 || differences.size() > 4000) return;
+    char line[80];
+    std::snprintf(line, sizeof line, "U+%04X..U+%04X: %d, the C library %d\n",
+                  static_cast<unsigned>(run_first), static_cast<unsigned>(run_last), run_ours,
+                  run_theirs);
+    differences += line;
+  };
+  int compared = 0;
+  for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const int theirs = ::wcwidth(static_cast<wchar_t>(code));
+    if (theirs < 0) continue;  // no answer: a control, an unassigned code point
+    char in[4] = {static_cast<char>(code), static_cast<char>(code >> 8),
+                  static_cast<char>(code >> 16), 0};
+    unsigned char out[8];
+    char* from = in;
+    char* to = reinterpret_cast<char*>(out);
+    std::size_t left = 4, room = sizeof out;
+    if (iconv(to_gb18030, &from, &left, &to, &room) == static_cast<std::size_t>(-1)) continue;
+    const std::size_t size = sizeof out - room;
+    const int ours = characters::columns(out, size);
+    ++compared;
+    if (ours == theirs || (size == 2 && ours == 2 && !gbk_has_it(out))) continue;
+    if (run_ours == ours && run_theirs == theirs && code == run_last + 1) {
+      run_last = code;
+      continue;
+    }
+    end_run();
+    run_first = run_last = code;
+    run_ours = ours;
+    run_theirs = theirs;
+  }
+  end_run();
+  iconv_close(to_gb18030);
+  if (from_gbk != reinterpret_cast<iconv_t>(-1)) iconv_close(from_gbk);
+  std::setlocale(LC_CTYPE, kept.c_str());
+  EXPECT_GT(compared, 100000);
+  EXPECT_EQ(differences, "");
 }
 
 }  // namespace
