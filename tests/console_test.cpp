@@ -98,13 +98,14 @@ std::string read_one(char kind) {
 }
 
 // On a terminal that keeps key mode, lines go through the console's own line editor.
-std::vector<std::string> run(const Case& c, bool editing = false) {
+std::vector<std::string> run(const Case& c, bool editing = false,
+                             const console::platform::LineSettings& settings = {}) {
   std::vector<Arrival> arrivals;
   for (const Input& input : c.input) arrivals.push_back({input.bytes, input.after_ms});
   const console::platform::Streams streams{.input_terminal = c.terminal,
                                            .output_terminal = c.terminal,
                                            .utf8_keys = c.terminal && c.utf8};
-  console::platform::set_input(arrivals.data(), arrivals.size(), streams, editing);
+  console::platform::set_input(arrivals.data(), arrivals.size(), streams, editing, settings);
   console::start();
   std::vector<std::string> got;
   for (char kind : c.reads) got.push_back(read_one(kind));
@@ -302,6 +303,70 @@ TEST(ConsoleInput, TheRestOfACharacterIsWaitedFor) {
   EXPECT_LE(console::platform::longest_wait_ms(), 100);
 }
 
+// Keys of readline's emacs mode, and the line each gives as readline's does (bash's read -e):
+// Alt's keys as terminals send them, ESC and the letter, never typed into the line.
+TEST(LineEditor, ReadlinesKeys) {
+  const Case cases[] = {
+      {"Alt-B a word back",
+       {{"ab cd\x1b"
+         "bx\n"}},
+       true,
+       "ww",
+       {"ab", "xcd"}},
+      {"Alt-F a word on",
+       {{"ab cd\x01\x1b"
+         "fx\n"}},
+       true,
+       "ww",
+       {"abx", "cd"}},
+      {"Alt-Backspace the word before", {{"abc\x1b\x7fx\n"}}, true, "w", {"x"}},
+      {"Alt-D the word after",
+       {{"ab cd\x01\x1b"
+         "dx\n"}},
+       true,
+       "ww",
+       {"x", "cd"}},
+      {"an Alt key readline binds to nothing",
+       {{"ab\x1b"
+         "zc\n"}},
+       true,
+       "w",
+       {"abc"}},
+      {"ESC twice, then Alt-B",
+       {{"ab cd\x1b\x1b"
+         "bx\n"}},
+       true,
+       "ww",
+       {"ab", "xcd"}},
+      {"Ctrl-B and Ctrl-F",
+       {{"ac\x02"
+         "b\x01\x06"
+         "0\n"}},
+       true,
+       "w",
+       {"a0bc"}},
+      {"Ctrl-K the rest of the line", {{"abcd\x01\x06\x0bx\n"}}, true, "w", {"ax"}},
+      {"rxvt's Ctrl-Left and Ctrl-Right", {{"ab cd\x1bOdx\x1bOcy\n"}}, true, "ww", {"ab", "xcdy"}},
+      {"Alt-B at the start of the next line is no longer pending",
+       {{"ab\x1b\nb\n"}},
+       true,
+       "ww",
+       {"ab", "b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+  // readline keeps its own Ctrl-U and Ctrl-W whatever stty says, and adds the terminal's.
+  const console::platform::LineSettings undefined{.editing_keys = {.kill = -1, .word_erase = -1}};
+  const Case kill{"Ctrl-U with stty kill undef", {{"abc\x15xy\n"}}, true, "w", {"xy"}};
+  EXPECT_EQ(run(kill, true, undefined), kill.got);
+  const Case word{"Ctrl-W with stty werase undef", {{"ab cd\x17\n"}}, true, "ww", {"ab", "end"}};
+  EXPECT_EQ(run(word, true, undefined), word.got);
+  const console::platform::LineSettings hash{.editing_keys = {.kill = '#'}};
+  const Case both{"the stty kill key beside Ctrl-U", {{"ab#cd\x15x\n"}}, true, "w", {"x"}};
+  EXPECT_EQ(run(both, true, hash), both.got);
+}
+
 // The line editor: what a finished line gives is what the terminal's line mode would have
 // given for the same keys, minus the editing.
 TEST(LineEditor, EditingKeys) {
@@ -350,7 +415,7 @@ TEST(LineEditor, EditingKeys) {
        {"\xB8\xD6x\xB1\xCA"}},
       {"Delete", {{"abc\x1b[D\x1b[D\x1b[3~\n"}}, true, "w", {"ac"}},
       {"keys that edit nothing are never text",
-       {{"a\x1b[15~\x1bOP\x02\x0b\x1b[1;5Cb\x1b[200~\n"}},
+       {{"a\x1b[15~\x1bOP\x07\x1b[1;5Cb\x1b[200~\n"}},
        true,
        "w",
        {"ab"}},

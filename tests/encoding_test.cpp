@@ -281,9 +281,11 @@ TEST_F(Utf8Terminal, ALongTypedLineIsConvertedWhole) {
   }
 }
 
-// A byte pair that is no GBK character (an edited file) shows as '?', and its second byte
-// begins the next character: also where the output buffer ends between the two, and where that
-// second byte is a lead byte of its own. Every character after them is whole. The keys come on
+// A lead byte whose next byte is ASCII (an edited file) shows as '?', and that byte as itself; a
+// pair of lead and trail bytes that is no character shows as "??", the two columns the program
+// counts it, and its second byte never begins the next character, though it could (as glibc's
+// iconv -c and the WHATWG decoder have it): also where the output buffer ends between the two.
+// Every character after them is whole. The keys come on
 // a pipe, all at once, so that the output after the menu goes out in whole buffers.
 TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
   struct Case {
@@ -293,8 +295,8 @@ TEST_F(Utf8Terminal, AnInvalidPairAtTheEdgeOfTheOutputBuffer) {
       {"\x81"
        "0",
        "?0"},  // 0x81 0x30 is no GBK character
-      // 0xA2 0xA0 is no character either; 0xA0 0x40 is one: U+71D6.
-      {"\xA2\xA0\x40", "?\xE7\x87\x96"},
+      // 0xA2 0xA0 is no character either, though 0xA0 0x40 would be one (U+71D6).
+      {"\xA2\xA0\x40", "??@"},
   };
   // Number prompts of 28 bytes and letters before the pair, so many that the pair's first byte
   // is the last of a buffer of 8192.

@@ -44,6 +44,11 @@ bool escape_edit(const Key& key, Edit& what) {
     what = final == 'C' ? Edit::word_right : Edit::word_left;
     return true;
   }
+  // rxvt's Ctrl-Left and Ctrl-Right: ESC O d, ESC O c.
+  if (b[1] == 'O' && (final == 'c' || final == 'd')) {
+    what = final == 'c' ? Edit::word_right : Edit::word_left;
+    return true;
+  }
   if (b[1] == 'O' || (b[1] == '[' && in_range(final, 'A', 'Z'))) {
     switch (final) {
       case 'A': what = Edit::earlier; return true;
@@ -66,22 +71,42 @@ bool escape_edit(const Key& key, Edit& what) {
   }
 }
 
-// The edit a key of one byte stands for, if any.
+// The edit a key of one byte stands for, if any: the terminal's own keys first (stty erase #),
+// then readline's emacs bindings, which stay whatever stty says (stty werase undef).
 bool control_edit(const platform::EditingKeys& terminal_keys, int code, Edit& what) {
   if (code == terminal_keys.erase || code == 0x7F || code == 0x08) {
     what = Edit::erase;
-  } else if (code == terminal_keys.kill) {
+  } else if (code == terminal_keys.kill || code == 0x15) {  // Ctrl-U
     what = Edit::kill;
-  } else if (code == terminal_keys.word_erase) {
+  } else if (code == terminal_keys.word_erase || code == 0x17) {  // Ctrl-W
     what = Edit::erase_word;
-  } else if (code == 0x01) {
-    what = Edit::home;
-  } else if (code == 0x05) {
-    what = Edit::end;
   } else {
-    return false;
+    switch (code) {
+      case 0x01: what = Edit::home; break;        // Ctrl-A
+      case 0x05: what = Edit::end; break;         // Ctrl-E
+      case 0x02: what = Edit::left; break;        // Ctrl-B
+      case 0x06: what = Edit::right; break;       // Ctrl-F
+      case 0x0B: what = Edit::kill_after; break;  // Ctrl-K
+      default: return false;
+    }
   }
   return true;
+}
+
+// The edit of a key after ESC alone, as Alt sends it (ESC b for Alt-B): readline's meta keys.
+// One readline does not bind does nothing, and the key is not typed.
+bool meta_edit(int code, Edit& what) {
+  switch (code) {
+    case 'b':
+    case 'B': what = Edit::word_left; return true;
+    case 'f':
+    case 'F': what = Edit::word_right; return true;
+    case 'd':
+    case 'D': what = Edit::erase_word_after; return true;
+    case 0x7F:
+    case 0x08: what = Edit::erase_word; return true;  // Alt-Backspace
+    default: return false;
+  }
 }
 
 void print_shown(Output& out, Text& shown) {
@@ -121,6 +146,7 @@ void take_settings_again(Editing& editing) {
 }
 
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
+  editing.after_escape = false;
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
 
@@ -131,6 +157,15 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   if (code == key_end_of_input || (code == editing.terminal_keys.end_of_file && editor.length == 0))
     return Fed::end_of_input;
   Edit what;
+  if (editing.after_escape) {
+    editing.after_escape = code == key_esc;
+    if (code < 0x80 && code != key_esc && meta_edit(code, what)) edit(editor, what, shown);
+    return Fed::editing;
+  }
+  if (code == key_esc) {
+    editing.after_escape = true;
+    return Fed::editing;
+  }
   if (code == editing.terminal_keys.end_of_file) {
     edit(editor, Edit::remove, shown);
   } else if (code < 0x80 && control_edit(editing.terminal_keys, code, what)) {

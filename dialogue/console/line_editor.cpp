@@ -221,6 +221,14 @@ void remove(LineEditor& e) {
   e.shown_as_is = false;
 }
 
+// What stands from the cursor up to `end`, a character's start after it.
+void remove_up_to(LineEditor& e, std::size_t end) {
+  if (end <= e.cursor) return;
+  std::memmove(e.line + e.cursor, e.line + end, e.length - end);
+  e.length -= end - e.cursor;
+  e.shown_as_is = false;
+}
+
 void move_to(LineEditor& e, std::size_t cursor) {
   if (cursor == e.cursor) return;
   e.cursor = cursor;
@@ -303,7 +311,14 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
         erase(e, shown);
       }
       break;
+    case Edit::erase_word_after: remove_up_to(e, word_end(e)); break;
     case Edit::kill: kill_before(e); break;
+    case Edit::kill_after:
+      if (e.cursor < e.length) {
+        e.length = e.cursor;
+        e.shown_as_is = false;
+      }
+      break;
     case Edit::remove: remove(e); break;
     case Edit::left:
       if (e.cursor > 0) move_to(e, before(e, e.cursor));

@@ -26,11 +26,13 @@ namespace console {
 enum class Kind { goods_name, model, number, address, count };
 
 enum class Edit {
-  insert,      // the character given
-  erase,       // the character before the cursor
-  erase_word,  // the blanks, then the word, before the cursor
-  kill,        // the line before the cursor (what follows it stays)
-  remove,      // the character at the cursor (Delete)
+  insert,            // the character given
+  erase,             // the character before the cursor
+  erase_word,        // the blanks, then the word, before the cursor
+  erase_word_after,  // the blanks, then the word, after the cursor (readline's kill-word)
+  kill,              // the line before the cursor (what follows it stays)
+  kill_after,        // the line from the cursor on (readline's kill-line)
+  remove,            // the character at the cursor (Delete)
   left,
   right,
   home,
