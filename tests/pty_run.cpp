@@ -18,6 +18,32 @@
 namespace harness {
 namespace {
 
+volatile sig_atomic_t shell_takes_terminal = 0, shell_gives_foreground = 0;
+void on_take(int) { shell_takes_terminal = 1; }
+void on_give(int) { shell_gives_foreground = 1; }
+
+// What the stand-in shell does when told (SIGUSR1, SIGUSR2), as bash does when its job has
+// stopped and at fg: takes the terminal into its own group with its line editor's settings (no
+// canonical mode, no echo, lnext and discard undefined), noting the user's; gives the user's
+// back, the terminal to the job, and continues the whole job.
+void act_as_a_shell(pid_t job, termios& users) {
+  if (shell_takes_terminal != 0) {
+    shell_takes_terminal = 0;
+    (void)::tcgetattr(STDIN_FILENO, &users);
+    (void)::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    termios editing = users;
+    editing.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    editing.c_cc[VLNEXT] = editing.c_cc[VDISCARD] = _POSIX_VDISABLE;
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+  }
+  if (shell_gives_foreground != 0) {
+    shell_gives_foreground = 0;
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &users);
+    (void)::tcsetpgrp(STDIN_FILENO, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
 // In the child that leads the session: runs the program as the terminal's foreground job, tells
 // the test its process id, and ends as the program ends.
 [[noreturn]] void run_as_job(const std::string& dir, const Process& process, int report_fd) {
@@ -34,11 +60,20 @@ namespace {
   }
   ::setpgid(program, program);
   ::signal(SIGTTOU, SIG_IGN);
+  struct sigaction told {};
+  told.sa_handler = on_take;  // no SA_RESTART: the wait below returns to act on it
+  ::sigaction(SIGUSR1, &told, nullptr);
+  told.sa_handler = on_give;
+  ::sigaction(SIGUSR2, &told, nullptr);
   ::tcsetpgrp(STDIN_FILENO, program);
   (void)!::write(report_fd, &program, sizeof program);
   ::close(go[1]);  // in the foreground now: the program may start
   int status = 0;
-  while (::waitpid(program, &status, WUNTRACED) < 0 || WIFSTOPPED(status)) {
+  termios users{};
+  for (;;) {
+    act_as_a_shell(program, users);
+    if (::waitpid(program, &status, WUNTRACED) < 0 || WIFSTOPPED(status)) continue;
+    break;
   }
   if (WIFSIGNALED(status)) {
     ::signal(WTERMSIG(status), SIG_DFL);
@@ -115,6 +150,10 @@ PtyRun::PtyRun(const WorkDir& dir, const Process& process, const Pty& pty) {
   }
   ::close(report[0]);
 }
+
+void PtyRun::shell_takes_terminal() const { ::kill(pid_, SIGUSR1); }
+
+void PtyRun::shell_gives_foreground() const { ::kill(pid_, SIGUSR2); }
 
 bool PtyRun::wait_stopped() const {
   const std::string stat = "/proc/" + std::to_string(program_) + "/stat";

@@ -34,6 +34,10 @@ class PtyRun : public Running {
   void send(std::string_view bytes);
   termios settings() const;
   void set_settings(const termios& settings) const;  // as a shell does while the job is stopped
+  // With job_control, what the stand-in shell does as bash does: takes the terminal with its
+  // line editor's settings (lnext undefined) while the job is stopped; fg.
+  void shell_takes_terminal() const;
+  void shell_gives_foreground() const;
   const termios& initial_settings() const { return initial_; }
   // Waits until the terminal is (or is no longer) in the program's key mode: no canonical
   // mode, no echo.

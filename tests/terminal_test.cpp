@@ -310,6 +310,33 @@ TEST_F(Terminal, SettingsChangedWhileStoppedAreTaken) {
   EXPECT_TRUE(harness::same_settings(run.settings(), changed));
 }
 
+// A continue that comes while the shell has the terminal, with its line editor's settings on it
+// (bg, or kill -CONT from another window): the program takes none of them for the user's and
+// changes nothing; the whole job waits, stopped, for fg, as at a background start. After fg the
+// line echoes, and the settings given back at the end are those from before the start.
+TEST_F(Terminal, AContinueInTheBackground) {
+  WorkDir dir;
+  PtyRun run(dir, {}, {.job_control = true});
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  run.send("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(run.wait_stopped());
+  run.shell_takes_terminal();
+  ASSERT_TRUE(harness::within_limit([&] { return run.settings().c_cc[VLNEXT] == 0; }));
+  const termios shells = run.settings();
+  ::kill(run.program(), SIGCONT);
+  ASSERT_TRUE(run.wait_stopped()) << "the job did not wait for fg";
+  EXPECT_TRUE(harness::same_settings(run.settings(), shells)) << "the shell's settings changed";
+  run.shell_gives_foreground();
+  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
+  ASSERT_TRUE(go_to(run, "c\n", expected::name_echo("abc")));
+  run.send(
+      "\x1b"
+      "0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+}
+
 // Keys typed ahead after the one that ends the program stay for the shell: a key read takes one
 // byte at a time, at the menu and in a line alike.
 TEST_F(Terminal, KeysTypedAheadStayForTheShell) {

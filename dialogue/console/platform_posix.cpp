@@ -153,7 +153,17 @@ void posix::give_terminal_back() {
 // What the terminal holds after a continue is the user's if it is not what the program applied:
 // the settings given back before the stop, changed perhaps (stty while stopped). Those are then
 // the ones given back at the end, and the program's own follow them.
+//
+// Only in the foreground: after a continue in the background (bg, or one sent while the shell
+// has the terminal) its settings are the shell's. Then, as at a background start, a terminal
+// call that the background may not make stops the whole job until fg, changing nothing; where
+// that stop is not to be had (SIGTTOU ignored), nothing is taken.
 void posix::take_terminal_again() {
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  if (foreground >= 0 && foreground != ::getpgrp()) {
+    (void)::tcflow(STDIN_FILENO, TCOON);
+    if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+  }
   termios now{};
   if (::tcgetattr(STDIN_FILENO, &now) == 0 && !same_settings(now, settings(applied))) {
     term.saved = now;
