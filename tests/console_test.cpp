@@ -347,6 +347,27 @@ TEST(LineEditor, ReadlinesKeys) {
        {"a0bc"}},
       {"Ctrl-K the rest of the line", {{"abcd\x01\x06\x0bx\n"}}, true, "w", {"ax"}},
       {"rxvt's Ctrl-Left and Ctrl-Right", {{"ab cd\x1bOdx\x1bOcy\n"}}, true, "ww", {"ab", "xcdy"}},
+      {"Ctrl-Y yanks what Ctrl-K took", {{"abcd\x01\x06\x0b\x01\x19\n"}}, true, "w", {"bcda"}},
+      // Kills in a row make one: two Ctrl-W, one yank of both words, in their order.
+      {"kills in a row yanked as one",
+       {{"ab cd ef\x17\x17\x01\x19\n"}},
+       true,
+       "ww",
+       {"cd", "efab"}},
+      {"a kill after a move starts anew", {{"ab cd\x17\x02\x17\x05\x19\n"}}, true, "w", {"ab"}},
+      {"Ctrl-T at the end, the last two", {{"abc\x14\n"}}, true, "w", {"acb"}},
+      {"Ctrl-T within, and the cursor past both", {{"abc\x01\x06\x14x\n"}}, true, "w", {"baxc"}},
+      {"Ctrl-T takes Chinese characters whole",
+       {{pen + "\x14\n"}},
+       true,
+       "w",
+       {"\xB1\xCA\xB8\xD6"}},
+      {"Ctrl-L draws the line again, which goes on",
+       {{"ab\x0c"
+         "c\n"}},
+       true,
+       "w",
+       {"abc"}},
       {"Alt-B at the start of the next line is no longer pending",
        {{"ab\x1b\nb\n"}},
        true,
@@ -362,6 +383,13 @@ TEST(LineEditor, ReadlinesKeys) {
   EXPECT_EQ(run(kill, true, undefined), kill.got);
   const Case word{"Ctrl-W with stty werase undef", {{"ab cd\x17\n"}}, true, "ww", {"ab", "end"}};
   EXPECT_EQ(run(word, true, undefined), word.got);
+  // Ctrl-L clears the screen first; a character that no longer fits rings the bell.
+  const Case clear{"", {{"ab\x0c\n"}}, true, "w", {"ab"}};
+  EXPECT_EQ(run(clear, true), clear.got);
+  EXPECT_NE(std::string(console::platform::output()).find("\x1b[H\x1b[2J"), std::string::npos);
+  const Case full{"", {{zeros + "78\n"}}, true, "n", {"7"}};
+  EXPECT_EQ(run(full, true), full.got);
+  EXPECT_NE(std::string(console::platform::output()).find("\a"), std::string::npos);
   const console::platform::LineSettings hash{.editing_keys = {.kill = '#'}};
   const Case both{"the stty kill key beside Ctrl-U", {{"ab#cd\x15x\n"}}, true, "w", {"x"}};
   EXPECT_EQ(run(both, true, hash), both.got);

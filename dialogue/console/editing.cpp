@@ -87,6 +87,9 @@ bool control_edit(const platform::EditingKeys& terminal_keys, int code, Edit& wh
       case 0x02: what = Edit::left; break;        // Ctrl-B
       case 0x06: what = Edit::right; break;       // Ctrl-F
       case 0x0B: what = Edit::kill_after; break;  // Ctrl-K
+      case 0x19: what = Edit::yank; break;        // Ctrl-Y
+      case 0x14: what = Edit::transpose; break;   // Ctrl-T
+      case 0x0C: what = Edit::redraw; break;      // Ctrl-L
       default: return false;
     }
   }

@@ -173,7 +173,11 @@ void load(LineEditor& e, const unsigned char* bytes, std::size_t size) {
 }
 
 void insert(LineEditor& e, const unsigned char* character, std::size_t size, Text& shown) {
-  if (size == 0 || e.length + size > line_capacity) return;
+  if (size == 0) return;
+  if (e.length + size > line_capacity) {
+    append(shown, "\a");  // the line is full: the bell, as a terminal's line mode rings it
+    return;
+  }
   const bool at_end = e.cursor == e.length;
   std::memmove(e.line + e.cursor + size, e.line + e.cursor, e.length - e.cursor);
   std::memcpy(e.line + e.cursor, character, size);
@@ -260,6 +264,38 @@ std::size_t word_end(const LineEditor& e) {
   return at;
 }
 
+// A kill's bytes, from `from` to `to`, for a yank: after those of a kill just before it where it
+// takes what follows the cursor, before them where it takes what precedes.
+void keep_killed(LineEditor& e, std::size_t from, std::size_t to, bool forwards) {
+  const std::size_t size = to - from;
+  if (size == 0) return;
+  if (!e.killing) e.killed_length = 0;
+  if (e.killed_length + size > line_capacity) e.killed_length = 0;
+  if (forwards) {
+    std::memcpy(e.killed + e.killed_length, e.line + from, size);
+  } else {
+    std::memmove(e.killed + size, e.killed, e.killed_length);
+    std::memcpy(e.killed, e.line + from, size);
+  }
+  e.killed_length += size;
+}
+
+// readline's transpose-chars: the two characters around the cursor change places and the cursor
+// goes past both; at the end of the line, the last two.
+void transpose(LineEditor& e) {
+  if (e.cursor == 0 || e.length < 2) return;
+  if (e.cursor == e.length) e.cursor = before(e, e.cursor);
+  const std::size_t first = before(e, e.cursor);
+  const std::size_t second_size = size_at(e.line, e.cursor, e.length);
+  const std::size_t first_size = e.cursor - first;
+  unsigned char swapped[8];
+  std::memcpy(swapped, e.line + e.cursor, second_size);
+  std::memcpy(swapped + second_size, e.line + first, first_size);
+  std::memcpy(e.line + first, swapped, first_size + second_size);
+  e.cursor = first + first_size + second_size;
+  e.shown_as_is = false;
+}
+
 void show_history(LineEditor& e, int earlier) {
   const History& h = e.histories[static_cast<int>(e.kind)];
   if (earlier < 0 || earlier > h.count || earlier == e.earlier) return;
@@ -299,10 +335,27 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;
+  e.killing = false;  // a kill on the line before is no kill just before
 }
 
 void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character, std::size_t size) {
+  const bool kill = what == Edit::kill || what == Edit::kill_after || what == Edit::erase_word ||
+                    what == Edit::erase_word_after;
   switch (what) {
+    case Edit::kill: keep_killed(e, 0, e.cursor, false); break;
+    case Edit::kill_after: keep_killed(e, e.cursor, e.length, true); break;
+    case Edit::erase_word: keep_killed(e, word_start(e), e.cursor, false); break;
+    case Edit::erase_word_after: keep_killed(e, e.cursor, word_end(e), true); break;
+    default: break;
+  }
+  e.killing = kill;
+  switch (what) {
+    case Edit::yank: insert(e, e.killed, e.killed_length, shown); break;
+    case Edit::transpose: transpose(e); break;
+    case Edit::redraw:
+      append(shown, "\x1b[H\x1b[2J");
+      show_again(e, e.columns, Again::continued, shown);
+      break;
     case Edit::insert: insert(e, character, size, shown); break;
     case Edit::erase: erase(e, shown); break;
     case Edit::erase_word:

@@ -32,6 +32,9 @@ enum class Edit {
   erase_word_after,  // the blanks, then the word, after the cursor (readline's kill-word)
   kill,              // the line before the cursor (what follows it stays)
   kill_after,        // the line from the cursor on (readline's kill-line)
+  yank,              // what the kills in a row last took back, at the cursor
+  transpose,         // the character before the cursor and the one at it (at the end, the last two)
+  redraw,            // the screen cleared, the prompt's row and the line drawn at its top
   remove,            // the character at the cursor (Delete)
   left,
   right,
@@ -81,6 +84,11 @@ struct LineEditor {
   int earlier;  // the earlier line shown, counted back from the newest; 0: none
   unsigned char typed[line_capacity];  // the line being typed, while an earlier one is shown
   std::size_t typed_length;
+  // What the kills took, for a yank: kills in a row add to it, as readline's do (a kill
+  // backwards before what is there, one forwards after it). Kept from line to line.
+  unsigned char killed[line_capacity];
+  std::size_t killed_length;
+  bool killing;                                      // the last edit was a kill
   History histories[static_cast<int>(Kind::count)];  // kept from line to line
 };
 
