@@ -6,6 +6,9 @@
 
 namespace encoding {
 
+// The version of Unicode's data the widths come from.
+inline constexpr const char* unicode_version = "15.0.0";
+
 // GBK double-byte characters shown in one column (lead byte << 8 | trail byte), in runs
 // from the first to the last; every other double-byte character takes two columns.
 struct GbkRun {

@@ -139,6 +139,18 @@ TEST(Characters, ColumnsOfEveryCodePointAsTerminalsCountThem) {
   const char* const before = std::setlocale(LC_CTYPE, nullptr);
   const std::string kept = before != nullptr ? before : "C";
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  // A C library of a newer Unicode than the table's (glibc 2.41, Debian 13, has 16.0) gives the
+  // characters assigned since a width, and counts some otherwise: the two are compared only
+  // where they follow the same version. U+2FFC (15.1) and U+0897 (16.0) are unassigned in 15.0.
+  for (const wchar_t newer : {L'\u2FFC', L'\u0897'}) {
+    if (::wcwidth(newer) >= 0) {
+      std::setlocale(LC_CTYPE, kept.c_str());
+      GTEST_SKIP() << "the C library follows a newer Unicode than the table's ("
+                   << encoding::unicode_version << "): it gives U+" << std::hex
+                   << static_cast<unsigned>(newer)
+                   << " a width; make the table from that version's data to compare the two";
+    }
+  }
   const iconv_t to_gb18030 = iconv_open("GB18030", "UTF-32LE");
   if (to_gb18030 == reinterpret_cast<iconv_t>(-1)) {
     std::setlocale(LC_CTYPE, kept.c_str());
