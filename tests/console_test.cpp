@@ -295,12 +295,15 @@ TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
   EXPECT_LE(console::platform::longest_wait_ms(), 100);
 }
 
-// The rest of a character is waited for as the rest of an escape sequence is.
+// The rest of a character is waited for until the next byte shows whether it belongs, however
+// late it comes (as readline waits): a trail byte a second later finishes it; a byte that
+// cannot continue it (ESC) ends it, and is the next key.
 TEST(ConsoleInput, TheRestOfACharacterIsWaitedFor) {
-  const Case lone_lead{"", {{"\xB8"}, {"x", 1000}}, true, "kk", {"other", "x"}};
-  EXPECT_EQ(run(lone_lead), lone_lead.got);
-  EXPECT_GE(console::platform::longest_wait_ms(), 40);
-  EXPECT_LE(console::platform::longest_wait_ms(), 100);
+  const Case late_trail{"", {{"\xB8"}, {"\xD6", 1000}}, true, "kk", {"other", "end"}};
+  EXPECT_EQ(run(late_trail), late_trail.got);
+  EXPECT_EQ(console::platform::longest_wait_ms(), -1);
+  const Case no_trail{"", {{"\xB8"}, {"\x1b", 1000}}, true, "kk", {"other", "esc"}};
+  EXPECT_EQ(run(no_trail), no_trail.got);
 }
 
 // Keys of readline's emacs mode, and the line each gives as readline's does (bash's read -e):

@@ -61,13 +61,14 @@ bool take_escape_sequence(KeySource& source, Output& out, Key& key) {
   return true;
 }
 
-// The rest of a character: waited for as the rest of an escape sequence is, since a slow line
-// or a writer that sends a byte at a time delivers it apart; a byte that cannot continue it ends
-// it, and is the next key.
+// The rest of a character: waited for until the next byte shows whether it belongs, as
+// readline waits (a slow line, or a writer that sends a byte at a time, delivers it apart,
+// however far apart); a byte that cannot continue it ends it, and is the next key. A stop or a
+// new size ends the wait too: what came so far is one character.
 void take_rest_of_character(KeySource& source, Output& out, Key& key) {
   while (!encoding::characters::is_whole(key.bytes, key.size, source.utf8) &&
          key.size < sizeof key.bytes) {
-    const int b = peek(source, out, escape_wait_ms);
+    const int b = peek(source, out, -1);
     if (b < 0) return;
     key.bytes[key.size] = static_cast<unsigned char>(b);
     if (!encoding::characters::begins_character(key.bytes, key.size + 1, source.utf8)) return;
