@@ -16,6 +16,7 @@
 #include "encoding/gbk.h"
 #include "tests/expected.h"
 #include "tests/harness.h"
+#include "tests/screen_model.h"
 
 namespace {
 
@@ -363,23 +364,41 @@ TEST_F(Terminal, KeysSwitchedOffAreNoKeys) {
   EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo("ab") + expected::name_count(0))));
 }
 
-// On a dumb terminal (TERM=dumb: Emacs' shell, a serial console) lines are typed in the
-// terminal's own line mode, and no escape sequence is ever written.
+// On a dumb terminal (TERM=dumb: Emacs' shell, a serial console) the program edits the line
+// itself, as readline does there, and draws it with carriage returns, blanks and backspaces
+// alone: no escape sequence is ever written. The erase key takes a Chinese character's two
+// columns, Left moves; the screen shows the line as it is, the cursor at its place.
 TEST_F(Terminal, ADumbTerminalGetsNoEscapeSequences) {
   WorkDir dir;
   PtyRun run(dir, {.environment = {"TERM=dumb"}});
   ASSERT_TRUE(at_menu(run));
-  run.send("2");
-  ASSERT_TRUE(run.wait_for_key_mode(false));
+  ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+  const std::string typed = gbk<"钢笔笔">;
+  run.send(typed +
+           "\x7f"
+           "x");
+  ASSERT_TRUE(run.wait_for("x"));
+  harness::ScreenModel screen(80);
+  screen.feed(run.output());
+  EXPECT_EQ(screen.cursor_row(), expected::name_prompt.substr(1) + gbk<"钢笔x">);
+  EXPECT_EQ(screen.x(), static_cast<int>(expected::name_prompt.size()) - 1 + 5);
+  run.send("\n");
+  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo(gbk<"钢笔x">))));
   run.send(
-      "abd\x7f"
-      "c\n");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("abc"))));
-  run.send("\x1b");
-  ASSERT_TRUE(run.wait_for(on_terminal(expected::menu)));
-  run.send("0");
+      "\x1b"
+      "2aa\x1b[Dx");
+  ASSERT_TRUE(run.wait_for("x"));
+  harness::ScreenModel moved(80);
+  moved.feed(run.output());
+  EXPECT_EQ(moved.cursor_row(), expected::name_prompt.substr(1) + "axa");
+  EXPECT_EQ(moved.x(), static_cast<int>(expected::name_prompt.size()) - 1 + 2);
+  run.send(
+      "\n\x1b"
+      "0");
   const harness::Outcome end = run.finish();
+  EXPECT_NE(end.output.find(on_terminal(expected::name_echo("axa"))), std::string::npos);
   EXPECT_EQ(end.output.find('\x1b'), std::string::npos) << testing::PrintToString(end.output);
+  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
 // A terminal whose size is not set says 0 columns: the width is COLUMNS then, as the shell has

@@ -31,7 +31,11 @@ void show_question_again() {
   rows_stand_still(state.output);
   print("\r");
   print(question);
-  print(row.empty() ? "\n" : "\x1b[K");
+  if (row.empty()) {
+    print("\n");
+  } else if (!state.streams.plain) {
+    print("\x1b[K");
+  }
   rows_follow_text(state.output, false);
 }
 
@@ -61,6 +65,7 @@ void start() {
   state.streams = platform::start();
   state.key_source.terminal = state.streams.input_terminal;
   state.key_source.utf8 = state.streams.utf8_keys;
+  state.editing.editor.plain = state.streams.plain;
   take_settings_again(state.editing);
   state.output.keeps_rows = platform::mode() == platform::Mode::editing;
 }

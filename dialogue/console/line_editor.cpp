@@ -115,9 +115,45 @@ void place_shown_part(LineEditor& e) {
   }
 }
 
+void repeat(Text& shown, const char* what, int times) {
+  for (int i = 0; i < times; ++i) append(shown, what);
+}
+
+// The same on a terminal that takes no escape sequence, as readline draws there: the row
+// written again from its start, blanks over what the last drawing left beyond it, and
+// backspaces back to the cursor.
+void refresh_plain(LineEditor& e, Text& shown) {
+  append(shown, "\r");
+  if (!e.own_row) append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
+  const int prompt = e.own_row ? 0 : e.prompt_columns;
+  int used = 0;
+  std::size_t i = e.shown_from;
+  if (e.echo) {
+    place_shown_part(e);
+    const int line_room = room(e);
+    i = e.shown_from;
+    while (i < e.length) {
+      std::size_t size;
+      const int columns = columns_at(e, i, size);
+      if (used + columns > line_room) break;
+      append_character(shown, e.line + i, size);
+      used += columns;
+      i += size;
+    }
+  }
+  const int left_over = e.drawn - prompt - used;
+  repeat(shown, " ", left_over);
+  repeat(shown, "\b", left_over);
+  e.drawn = prompt + used;
+  e.shown_columns = e.echo && e.cursor != i ? columns_between(e, e.shown_from, e.cursor) : used;
+  repeat(shown, "\b", used - e.shown_columns);
+  e.shown_as_is = true;
+}
+
 // Redraws the row: the prompt's part on it, what fits of the line, the rest of the row (or of
 // the screen) cleared, the cursor where it is in the line.
 void refresh(LineEditor& e, Text& shown, bool clear_below) {
+  if (e.plain) return refresh_plain(e, shown);
   append(shown, "\r");
   if (!e.own_row) append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
   const int prompt = e.own_row ? 0 : e.prompt_columns;
@@ -193,6 +229,8 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
   if (at_end && e.shown_as_is && as_they_were && e.shown_columns + columns <= room(e)) {
     append_character(shown, character, size);  // as a terminal echoes it
     e.shown_columns += columns;
+    const int end = (e.own_row ? 0 : e.prompt_columns) + e.shown_columns;
+    if (e.drawn < end) e.drawn = end;
   } else {
     e.shown_as_is = false;
   }
@@ -335,7 +373,8 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;
-  e.killing = false;  // a kill on the line before is no kill just before
+  e.drawn = e.own_row ? 0 : e.prompt_columns;  // the prompt is on the row already
+  e.killing = false;                           // a kill on the line before is no kill just before
 }
 
 void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character, std::size_t size) {
@@ -353,7 +392,7 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
     case Edit::yank: insert(e, e.killed, e.killed_length, shown); break;
     case Edit::transpose: transpose(e); break;
     case Edit::redraw:
-      append(shown, "\x1b[H\x1b[2J");
+      append(shown, e.plain ? "\n" : "\x1b[H\x1b[2J");  // no screen to clear there: a new row
       show_again(e, e.columns, Again::continued, shown);
       break;
     case Edit::insert: insert(e, character, size, shown); break;
@@ -400,7 +439,8 @@ void show_again(LineEditor& e, int columns, Again why, Text& shown) {
     lay_out_prompt(e);
     if (e.echo && e.columns - e.prompt_columns - 1 < 2) {
       // Cleared first: a prompt that fills its row leaves the cursor on its last character.
-      append(shown, "\r\x1b[K");
+      append(shown, "\r");
+      if (!e.plain) append(shown, "\x1b[K");
       append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
       take_own_row_if_needed(e, shown);
     }

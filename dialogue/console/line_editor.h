@@ -80,6 +80,8 @@ struct LineEditor {
   bool all_whole;          // no byte of the line stands alone that a byte put after it joins
   bool echo;               // the terminal's echo was on: the line is shown as it is typed
   bool echo_line_break;    // the line break that ends it is shown, echo or not
+  bool plain;              // drawn without escape sequences (a dumb terminal)
+  int drawn;  // plain: the columns of the row written so far, which a shorter line must blank
   Kind kind;
   int earlier;  // the earlier line shown, counted back from the newest; 0: none
   unsigned char typed[line_capacity];  // the line being typed, while an earlier one is shown

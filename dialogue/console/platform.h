@@ -28,6 +28,9 @@ struct Streams {
   bool input_terminal;   // keys are read one press at a time
   bool output_terminal;  // a person reads the output: control bytes in it are made visible
   bool utf8_keys;        // the bytes of one key press are a UTF-8 character, not a GBK one
+  // The terminal takes no escape sequence (TERM=dumb): what is drawn is drawn with carriage
+  // returns, blanks and backspaces alone.
+  bool plain = false;
 };
 
 // How the user has the terminal's lines set: its editing keys and its echo (typed lines shown

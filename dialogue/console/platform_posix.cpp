@@ -98,8 +98,9 @@ void wait_for_the_foreground() {
   (void)take_continued();  // nothing was on the screen yet
 }
 
-// The dumb terminal (Emacs' shell, some serial consoles) has no cursor moves: lines are typed
-// in its own line mode, and no escape sequence is written.
+// The dumb terminal (Emacs' shell, some serial consoles) has no cursor moves: no escape
+// sequence is written to it; the line editor draws with carriage returns, blanks and
+// backspaces, as readline does there.
 bool dumb_terminal() {
   const char* name = std::getenv("TERM");
   return name != nullptr && std::strcmp(name, "dumb") == 0;
@@ -131,7 +132,7 @@ void take_terminal(bool output_terminal) {
     applied = for_lines;
     if (!apply(for_lines)) applied = as_found;
   }
-  if (output_terminal && !dumb_terminal() && enter_key_mode()) mode_now = Mode::editing;
+  if (output_terminal && enter_key_mode()) mode_now = Mode::editing;
 }
 
 }  // namespace
@@ -203,6 +204,7 @@ Streams start() {
   if (input_terminal) wait_for_the_foreground();
   streams.input_terminal = input_terminal && ::tcgetattr(STDIN_FILENO, &term.saved) == 0;
   streams.output_terminal = ::isatty(STDOUT_FILENO);
+  streams.plain = streams.output_terminal && dumb_terminal();
   const bool utf8 = (streams.input_terminal || streams.output_terminal) && posix::locale_is_utf8();
   converting_output = utf8 && streams.output_terminal && posix::convert_output();
   converting_input = utf8 && streams.input_terminal && posix::convert_input();

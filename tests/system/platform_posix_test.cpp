@@ -111,13 +111,14 @@ TEST(Terminal, SettingsTakenAndGivenBack) {
   EXPECT_EQ(failed, "");
 }
 
-// A dumb terminal keeps its own line mode: nothing is changed, at the start or at the end.
-TEST(Terminal, ADumbTerminalKeepsItsSettings) {
+// A dumb terminal is edited on as any other, in key mode for the run, but drawn on plainly (no
+// escape sequence): its settings as they were at the end.
+TEST(Terminal, ADumbTerminalIsEditedOnPlainly) {
   const std::string failed = on_a_terminal("dumb", erase_hash_kill_off, [] {
     const termios found = settings_now();
-    (void)platform::start();
-    if (platform::mode() != platform::Mode::lines) return std::string("not in line mode");
-    if (!same(settings_now(), found)) return std::string("settings changed at the start");
+    const platform::Streams streams = platform::start();
+    if (!streams.plain) return std::string("not known to take no escape sequence");
+    if (platform::mode() != platform::Mode::editing) return std::string("not in key mode");
     platform::finish();
     if (!same(settings_now(), found)) return std::string("settings changed at the end");
     return std::string();
