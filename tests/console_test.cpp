@@ -371,6 +371,53 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "w",
        {"abc"}},
+      {"Alt-U, Alt-L and Alt-C: the word after the cursor, then the cursor after it",
+       {{"ab cD ef\x01\x1b"
+         "u\x1b"
+         "c\x1b"
+         "l\n"}},
+       true,
+       "www",
+       {"AB", "Cd", "ef"}},
+      {"Alt-U leaves Chinese characters as they are",
+       {{"a" + pen +
+         "b\x01\x1b"
+         "u\n"}},
+       true,
+       "w",
+       {"A" + pen + "B"}},
+      {"Alt-T at a word's start: the word before it and it change places",
+       {{"ab cd ef\x01\x1b"
+         "f\x06\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"cd", "ab", "ef"}},
+      {"Alt-T in the line's first word changes nothing, as in readline",
+       {{"ab cd ef\x01\x06\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"ab", "cd", "ef"}},
+      {"Alt-T at the end: the last two",
+       {{"ab cd ef\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"ab", "ef", "cd"}},
+      {"Ctrl-_ takes back the typing in a row",
+       {{"ab\x17"
+         "cd\x1f\n"}},
+       true,
+       "w",
+       {"end"}},
+      {"and each change before it", {{"ab cd\x17\x1f\x1f\n"}}, true, "w", {"end"}},
+      {"Ctrl-X Ctrl-U as Ctrl-_", {{"ab cd\x17\x18\x15\n"}}, true, "ww", {"ab", "cd"}},
+      {"Alt-Left and Alt-Right as xterm sends them",
+       {{"ab cd\x1b[1;3Dx\x1b[1;3Cy\n"}},
+       true,
+       "ww",
+       {"ab", "xcdy"}},
       {"Alt-B at the start of the next line is no longer pending",
        {{"ab\x1b\nb\n"}},
        true,

@@ -296,4 +296,71 @@ TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
   EXPECT_TRUE(tmux.wait_for(" echo ")) << tmux.visible();
 }
 
+// Side by side with readline (bash's read -e, in the same tmux, the same keys, the same width):
+// the line each takes, for every binding of readline's emacs mode the editor has, and where the
+// cursor stands before Enter. Each keys' line goes to both as tmux sends a user's keys.
+TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
+  if (std::system("command -v bash >/dev/null") != 0) GTEST_SKIP() << "no bash here";
+  struct Case {
+    const char* what;
+    const char* typed;  // sent as text first
+    const char* keys;   // then as tmux key names
+  };
+  const Case cases[] = {
+      {"Alt-B", "ab cd", "M-b x"},
+      {"Alt-F", "ab cd", "C-a M-f x"},
+      {"Alt-Backspace", "ab cd", "M-BSpace x"},
+      {"Alt-D", "ab cd ef", "C-a M-d x"},
+      {"Ctrl-B, Ctrl-F", "abc", "C-b C-b x C-f y"},
+      {"Ctrl-K, Ctrl-Y", "abcd", "C-a C-f C-k C-a C-y"},
+      {"kills in a row", "ab cd ef", "C-w C-w C-a C-y"},
+      {"Ctrl-T", "abc", "C-t C-a C-f C-t"},
+      {"Alt-U, Alt-L, Alt-C", "ab cD ef", "C-a M-u M-c M-l"},
+      {"Alt-T", "ab cd ef", "M-t"},
+      {"Ctrl-_", "ab cd", "C-w C-_"},
+      {"Ctrl-U, Ctrl-W", "ab cd ef", "C-w C-b C-b C-u"},
+      {"Home, End, Delete", "abc", "Home DC End x"},
+      {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // readline: the line between brackets, and the cursor's column before Enter.
+    Tmux bash("env -i TERM=xterm LANG=C.UTF-8 bash --norc --noprofile -c " +
+              quoted("read -e -p '> ' line; printf '[%s]\\n' \"$line\"; sleep 60"));
+    ASSERT_TRUE(bash.wait_for("> "));
+    bash.text(c.typed);
+    bash.press(c.keys);
+    ASSERT_TRUE(harness::within_limit([&] { return bash.cursor().first >= 0; }));
+    const int readline_column = bash.cursor().first - 2;
+    bash.press("Enter");
+    ASSERT_TRUE(bash.wait_for("]"));
+    const std::string screen = bash.screen();
+    const std::size_t open = screen.rfind('[');
+    const std::string readline_line = screen.substr(open + 1, screen.find(']', open) - open - 1);
+    // The program: the name prompt, the same keys; the line it searches for, and the cursor.
+    WorkDir dir;
+    Tmux ours(command(dir));
+    ASSERT_TRUE(ours.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
+    ours.press("2");
+    const std::string prompt = utf8_of(expected::name_prompt.substr(1));
+    ASSERT_TRUE(ours.wait_for(prompt));
+    ours.text(c.typed);
+    ours.press(c.keys);
+    // The editor shows what it was sent once the screen stands still: the same cursor twice.
+    std::pair<int, int> before{-2, -2};
+    ASSERT_TRUE(harness::within_limit([&] {
+      const auto now = ours.cursor();
+      const bool still = now == before;
+      before = now;
+      return still;
+    }));
+    const int our_column = ours.cursor().first - static_cast<int>(expected::name_prompt.size()) + 1;
+    ours.press("Enter");
+    // Searched for by its first word, which the echo shows whole.
+    const std::string first_word = readline_line.substr(0, readline_line.find(' '));
+    EXPECT_TRUE(ours.wait_for(utf8_of(expected::name_echo(first_word)))) << ours.screen();
+    EXPECT_EQ(our_column, readline_column) << readline_line;
+  }
+}
+
 }  // namespace

@@ -38,8 +38,10 @@ bool escape_edit(const Key& key, Edit& what) {
   int p[4] = {};
   const int count = b[1] == '[' ? parameters(key, p) : 0;
   if (count < 0) return false;
-  // Ctrl-Left and Ctrl-Right (ESC [ 1 ; 5 D, or ESC [ 5 D) move a word, as in readline.
-  const bool control = (count == 2 && p[0] == 1 && p[1] == 5) || (count == 1 && p[0] == 5);
+  // Ctrl-Left and Ctrl-Right (ESC [ 1 ; 5 D, or ESC [ 5 D) move a word, as in readline, and so
+  // do Alt-Left and Alt-Right (ESC [ 1 ; 3 D).
+  const bool control =
+      (count == 2 && p[0] == 1 && (p[1] == 5 || p[1] == 3)) || (count == 1 && p[0] == 5);
   if (control && (final == 'C' || final == 'D')) {
     what = final == 'C' ? Edit::word_right : Edit::word_left;
     return true;
@@ -90,6 +92,7 @@ bool control_edit(const platform::EditingKeys& terminal_keys, int code, Edit& wh
       case 0x19: what = Edit::yank; break;        // Ctrl-Y
       case 0x14: what = Edit::transpose; break;   // Ctrl-T
       case 0x0C: what = Edit::redraw; break;      // Ctrl-L
+      case 0x1F: what = Edit::undo; break;        // Ctrl-_
       default: return false;
     }
   }
@@ -108,6 +111,14 @@ bool meta_edit(int code, Edit& what) {
     case 'D': what = Edit::erase_word_after; return true;
     case 0x7F:
     case 0x08: what = Edit::erase_word; return true;  // Alt-Backspace
+    case 'u':
+    case 'U': what = Edit::upcase_word; return true;
+    case 'l':
+    case 'L': what = Edit::downcase_word; return true;
+    case 'c':
+    case 'C': what = Edit::capitalize_word; return true;
+    case 't':
+    case 'T': what = Edit::transpose_words; return true;
     default: return false;
   }
 }
@@ -149,7 +160,7 @@ void take_settings_again(Editing& editing) {
 }
 
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
-  editing.after_escape = false;
+  editing.after_escape = editing.after_control_x = false;
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
 
@@ -160,6 +171,15 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   if (code == key_end_of_input || (code == editing.terminal_keys.end_of_file && editor.length == 0))
     return Fed::end_of_input;
   Edit what;
+  if (editing.after_control_x) {  // Ctrl-X Ctrl-U: undo, as Ctrl-_
+    editing.after_control_x = false;
+    if (code == 0x15) edit(editor, Edit::undo, shown);
+    return Fed::editing;
+  }
+  if (code == 0x18) {
+    editing.after_control_x = true;
+    return Fed::editing;
+  }
   if (editing.after_escape) {
     editing.after_escape = code == key_esc;
     if (code < 0x80 && code != key_esc && meta_edit(code, what)) edit(editor, what, shown);

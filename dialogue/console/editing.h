@@ -21,7 +21,8 @@ struct Editing {
   platform::EditingKeys terminal_keys;    // what the terminal's editing keys send
   unsigned char line[line_capacity + 1];  // the finished line, and its line break if it had one
   std::size_t at = 0, size = 0;           // line[at..size) is not yet taken
-  bool after_escape = false;  // ESC came alone: the next key is Alt's (readline's meta prefix)
+  bool after_escape = false;     // ESC came alone: the next key is Alt's (readline's meta prefix)
+  bool after_control_x = false;  // Ctrl-X came: the next key ends its two-key binding
 };
 
 // The terminal's editing keys and echo as the user has them now, after a stop: the shell, or

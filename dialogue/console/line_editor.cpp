@@ -334,6 +334,79 @@ void transpose(LineEditor& e) {
   e.shown_as_is = false;
 }
 
+// Letters of the word after the cursor (from the end of the blanks before it), ASCII ones only
+// (a Chinese character has no case), as `change` makes them; the cursor after the word.
+template <typename Change>
+void change_word(LineEditor& e, Change change) {
+  const std::size_t end = word_end(e);
+  bool first = true;
+  for (std::size_t at = e.cursor; at < end; at += size_at(e.line, at, e.length)) {
+    unsigned char& c = e.line[at];
+    if (is_blank_between_words(c)) continue;
+    if (c < 0x80) c = change(c, first);
+    first = false;
+  }
+  move_to(e, end);
+  e.shown_as_is = false;
+}
+
+unsigned char upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+unsigned char lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// readline's transpose-words, step by step as readline takes them: the end of the word after
+// the cursor (or the one it is in), that word's start, the start of the word before it and its
+// end; where the two are one word (the cursor in the first word of the line), nothing changes.
+// The blanks between them stay; the cursor goes after both. At the end of the line, the last two.
+void transpose_words(LineEditor& e) {
+  const std::size_t keep_cursor = e.cursor;
+  const auto at = [&](std::size_t position, std::size_t (*step)(const LineEditor&)) {
+    e.cursor = position;
+    return step(e);
+  };
+  const std::size_t second_end = at(keep_cursor, word_end);
+  const std::size_t second_start = at(second_end, word_start);
+  const std::size_t first_start = at(second_start, word_start);
+  const std::size_t first_end = at(first_start, word_end);
+  e.cursor = keep_cursor;
+  if (first_start == second_start || second_start < first_end) return;
+  unsigned char swapped[line_capacity];
+  std::size_t n = 0;
+  const auto put = [&](std::size_t from, std::size_t to) {
+    std::memcpy(swapped + n, e.line + from, to - from);
+    n += to - from;
+  };
+  put(second_start, second_end);
+  put(first_end, second_start);
+  put(first_start, first_end);
+  std::memcpy(e.line + first_start, swapped, n);
+  e.cursor = second_end;
+  e.shown_as_is = false;
+}
+
+// Notes the line before a change, for undo; typing in a row is noted once, at its start.
+void note_before(LineEditor& e, bool typing) {
+  if (typing && e.inserting) return;
+  LineEditor::Before& b = e.befores[e.undo_next];
+  std::memcpy(b.line, e.line, e.length);
+  b.length = e.length;
+  b.cursor = e.cursor;
+  e.undo_next = (e.undo_next + 1) % LineEditor::undo_depth;
+  if (e.undoable < LineEditor::undo_depth) ++e.undoable;
+}
+
+void undo(LineEditor& e) {
+  if (e.undoable == 0) return;
+  e.undo_next = (e.undo_next + LineEditor::undo_depth - 1) % LineEditor::undo_depth;
+  --e.undoable;
+  const LineEditor::Before& b = e.befores[e.undo_next];
+  load(e, b.line, b.length);
+  e.cursor = b.cursor;
+}
+
 void show_history(LineEditor& e, int earlier) {
   const History& h = e.histories[static_cast<int>(e.kind)];
   if (earlier < 0 || earlier > h.count || earlier == e.earlier) return;
@@ -373,8 +446,11 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;
-  e.drawn = e.own_row ? 0 : e.prompt_columns;  // the prompt is on the row already
-  e.killing = false;                           // a kill on the line before is no kill just before
+  // The prompt is on the row already; a kill or typing on the line before is none just before.
+  e.drawn = e.own_row ? 0 : e.prompt_columns;
+  e.killing = false;
+  e.undoable = 0;
+  e.inserting = false;
 }
 
 void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character, std::size_t size) {
@@ -388,7 +464,19 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
     default: break;
   }
   e.killing = kill;
+  const bool changes = what != Edit::left && what != Edit::right && what != Edit::home &&
+                       what != Edit::end && what != Edit::word_left && what != Edit::word_right &&
+                       what != Edit::redraw && what != Edit::undo;
+  if (changes) note_before(e, what == Edit::insert);
+  e.inserting = what == Edit::insert;
   switch (what) {
+    case Edit::upcase_word: change_word(e, [](unsigned char c, bool) { return upper(c); }); break;
+    case Edit::downcase_word: change_word(e, [](unsigned char c, bool) { return lower(c); }); break;
+    case Edit::capitalize_word:
+      change_word(e, [](unsigned char c, bool first) { return first ? upper(c) : lower(c); });
+      break;
+    case Edit::transpose_words: transpose_words(e); break;
+    case Edit::undo: undo(e); break;
     case Edit::yank: insert(e, e.killed, e.killed_length, shown); break;
     case Edit::transpose: transpose(e); break;
     case Edit::redraw:

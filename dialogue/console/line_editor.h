@@ -35,6 +35,11 @@ enum class Edit {
   yank,              // what the kills in a row last took back, at the cursor
   transpose,         // the character before the cursor and the one at it (at the end, the last two)
   redraw,            // the screen cleared, the prompt's row and the line drawn at its top
+  upcase_word,       // the word after the cursor in capitals, the cursor after it (Alt-U)
+  downcase_word,     // in small letters (Alt-L)
+  capitalize_word,   // its first letter a capital, the rest small (Alt-C)
+  transpose_words,   // the word before the cursor and the one after it change places (Alt-T)
+  undo,              // the line as it was before the last change (Ctrl-_), a change back each
   remove,            // the character at the cursor (Delete)
   left,
   right,
@@ -90,7 +95,18 @@ struct LineEditor {
   // backwards before what is there, one forwards after it). Kept from line to line.
   unsigned char killed[line_capacity];
   std::size_t killed_length;
-  bool killing;                                      // the last edit was a kill
+  bool killing;  // the last edit was a kill
+  // The line as it was before each of the last changes, for undo: typing in a row is one
+  // change, as in readline. For this line only.
+  struct Before {
+    unsigned char line[line_capacity];
+    std::size_t length, cursor;
+  };
+  static constexpr int undo_depth = 16;
+  Before befores[undo_depth];
+  int undoable;                                      // how many are kept
+  int undo_next;                                     // where the next goes
+  bool inserting;                                    // the last edit was typing
   History histories[static_cast<int>(Kind::count)];  // kept from line to line
 };
 
