@@ -338,6 +338,34 @@ TEST_F(Terminal, AContinueInTheBackground) {
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
+// With the output a pipe (dinggou | tee log) the program reads its keys from the terminal in
+// key mode and its lines in the terminal's own line mode: a key changed by stty while it is
+// stopped (a key only, no flag) is the user's from then on, neither undone at the next key press
+// nor at the end.
+TEST_F(Terminal, AKeyChangedWhileStoppedWithTheOutputAPipe) {
+  WorkDir dir;
+  PtyRun run(dir, {}, {.job_control = true, .output_to_file = true});
+  ASSERT_TRUE(harness::within_limit(
+      [&] { return dir.read("output").find(expected::menu) != std::string::npos; }));
+  ::kill(run.program(), SIGSTOP);
+  ASSERT_TRUE(run.wait_stopped());
+  termios changed = run.initial_settings();
+  changed.c_cc[VKILL] = '#';
+  run.set_settings(changed);
+  ::kill(run.program(), SIGCONT);
+  ASSERT_TRUE(run.wait_for_key_mode(true));  // the key read's, once the program has the terminal
+  run.send("2");
+  ASSERT_TRUE(run.wait_for_key_mode(false));  // the name is typed in the line mode
+  EXPECT_EQ(run.settings().c_cc[VKILL], '#') << "the key was undone at the next key press";
+  run.send(
+      "xx#ab\n\x1b"
+      "0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_NE(dir.read("output").find(expected::name_echo("ab")), std::string::npos)
+      << "the changed key did not kill";
+  EXPECT_TRUE(harness::same_settings(run.settings(), changed));
+}
+
 // Keys typed ahead after the one that ends the program stay for the shell: a key read takes one
 // byte at a time, at the menu and in a line alike.
 TEST_F(Terminal, KeysTypedAheadStayForTheShell) {
