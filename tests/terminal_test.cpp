@@ -340,29 +340,36 @@ TEST_F(Terminal, AContinueInTheBackground) {
 
 // With the output a pipe (dinggou | tee log) the program reads its keys from the terminal in
 // key mode and its lines in the terminal's own line mode: a key changed by stty while it is
-// stopped (a key only, no flag) is the user's from then on, neither undone at the next key press
-// nor at the end.
+// stopped at a line (a key only, no flag) is the user's from then on, not undone when the next
+// key read and the next line come, nor at the end.
 TEST_F(Terminal, AKeyChangedWhileStoppedWithTheOutputAPipe) {
   WorkDir dir;
   PtyRun run(dir, {}, {.job_control = true, .output_to_file = true});
-  ASSERT_TRUE(harness::within_limit(
-      [&] { return dir.read("output").find(expected::menu) != std::string::npos; }));
+  const auto in_output = [&](const std::string& text) {
+    return harness::within_limit(
+        [&] { return dir.read("output").find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(in_output(expected::menu));
+  run.send("2");
+  ASSERT_TRUE(run.wait_for_key_mode(false));
   ::kill(run.program(), SIGSTOP);
   ASSERT_TRUE(run.wait_stopped());
   termios changed = run.initial_settings();
   changed.c_cc[VKILL] = '#';
   run.set_settings(changed);
   ::kill(run.program(), SIGCONT);
-  ASSERT_TRUE(run.wait_for_key_mode(true));  // the key read's, once the program has the terminal
+  run.send("zz\n");  // nothing found: a key, then the menu's key read
+  ASSERT_TRUE(in_output(expected::name_count(0)));
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_key_mode(true));
   run.send("2");
-  ASSERT_TRUE(run.wait_for_key_mode(false));  // the name is typed in the line mode
-  EXPECT_EQ(run.settings().c_cc[VKILL], '#') << "the key was undone at the next key press";
+  ASSERT_TRUE(run.wait_for_key_mode(false));
   run.send(
       "xx#ab\n\x1b"
       "0");
   EXPECT_EQ(run.finish().exit_code, 0);
   EXPECT_NE(dir.read("output").find(expected::name_echo("ab")), std::string::npos)
-      << "the changed key did not kill";
+      << "the changed key was undone";
   EXPECT_TRUE(harness::same_settings(run.settings(), changed));
 }
 
