@@ -512,6 +512,15 @@ TEST_F(WineWindow, EscapeAtAKeyRead) {
   EXPECT_SAME_BYTES(dir_.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
+// Ctrl-Z, then Enter, on an empty line typed in the console's own line mode: the end of input,
+// and the program ends, as Ctrl-D ends it on a terminal.
+TEST_F(WineWindow, CtrlZThenEnterEndsTheInput) {
+  press("2");
+  press("ctrl+z Return");
+  ASSERT_TRUE(program_ends());
+  EXPECT_SAME_BYTES(dir_.read("shangpin.dat"), expected::catalogue_file());
+}
+
 // Ctrl-C ends the program, and the console has the code pages it had before.
 TEST_F(WineWindow, CtrlCGivesTheCodePagesBack) {
   press("2");

@@ -61,7 +61,12 @@ LineSource line_source(Kind kind) {
 }  // namespace
 
 void start() {
-  state = Console{};
+  // A run after another in the same process (the tests', the fuzzer's) begins as the first did.
+  // The first finds the state as the program was loaded, and leaves untouched the pages that
+  // the line editor's buffers take until a line is edited.
+  static bool run_before = false;
+  if (run_before) state = Console{};
+  run_before = true;
   state.streams = platform::start();
   state.key_source.terminal = state.streams.input_terminal;
   state.key_source.utf8 = state.streams.utf8_keys;
