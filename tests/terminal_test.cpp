@@ -289,6 +289,18 @@ TEST_F(Terminal, TheTerminalsSettingsAsFound) {
   }
 }
 
+// After a continue at the name prompt with "ab" typed: the prompt and "ab" are shown again, the
+// `rest` typed gives the word "abc", the menu is left, and the settings given back are `at_end`.
+void goes_on_after_the_continue(PtyRun& run, const char* rest, const termios& at_end) {
+  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
+  ASSERT_TRUE(go_to(run, rest, expected::name_echo("abc")));
+  run.send(
+      "\x1b"
+      "0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_TRUE(harness::same_settings(run.settings(), at_end));
+}
+
 // Settings changed while the program is stopped (stty erase '#' at the shell) are taken after
 // the continue: the new erase key erases, and those settings are the ones given back at the end.
 TEST_F(Terminal, SettingsChangedWhileStoppedAreTaken) {
@@ -302,13 +314,7 @@ TEST_F(Terminal, SettingsChangedWhileStoppedAreTaken) {
   changed.c_cc[VERASE] = '#';
   run.set_settings(changed);
   ::kill(run.program(), SIGCONT);
-  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
-  ASSERT_TRUE(go_to(run, "d#c\n", expected::name_echo("abc")));
-  run.send(
-      "\x1b"
-      "0");
-  EXPECT_EQ(run.finish().exit_code, 0);
-  EXPECT_TRUE(harness::same_settings(run.settings(), changed));
+  goes_on_after_the_continue(run, "d#c\n", changed);
 }
 
 // A continue that comes while the shell has the terminal, with its line editor's settings on it
@@ -329,13 +335,7 @@ TEST_F(Terminal, AContinueInTheBackground) {
   ASSERT_TRUE(run.wait_stopped()) << "the job did not wait for fg";
   EXPECT_TRUE(harness::same_settings(run.settings(), shells)) << "the shell's settings changed";
   run.shell_gives_foreground();
-  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
-  ASSERT_TRUE(go_to(run, "c\n", expected::name_echo("abc")));
-  run.send(
-      "\x1b"
-      "0");
-  EXPECT_EQ(run.finish().exit_code, 0);
-  EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  goes_on_after_the_continue(run, "c\n", run.initial_settings());
 }
 
 // With the output a pipe (dinggou | tee log) the program reads its keys from the terminal in

@@ -115,6 +115,22 @@ void place_shown_part(LineEditor& e) {
   }
 }
 
+// What fits of the line from the part shown on, written; where it ends, and in `used` the
+// columns it takes.
+std::size_t draw_shown_part(const LineEditor& e, Text& shown, int& used) {
+  const int line_room = room(e);
+  std::size_t i = e.shown_from;
+  while (i < e.length) {
+    std::size_t size;
+    const int columns = columns_at(e, i, size);
+    if (used + columns > line_room) break;
+    append_character(shown, e.line + i, size);
+    used += columns;
+    i += size;
+  }
+  return i;
+}
+
 void repeat(Text& shown, const char* what, int times) {
   for (int i = 0; i < times; ++i) append(shown, what);
 }
@@ -130,16 +146,7 @@ void refresh_plain(LineEditor& e, Text& shown) {
   std::size_t i = e.shown_from;
   if (e.echo) {
     place_shown_part(e);
-    const int line_room = room(e);
-    i = e.shown_from;
-    while (i < e.length) {
-      std::size_t size;
-      const int columns = columns_at(e, i, size);
-      if (used + columns > line_room) break;
-      append_character(shown, e.line + i, size);
-      used += columns;
-      i += size;
-    }
+    i = draw_shown_part(e, shown, used);
   }
   const int left_over = e.drawn - prompt - used;
   repeat(shown, " ", left_over);
@@ -164,18 +171,9 @@ void refresh(LineEditor& e, Text& shown, bool clear_below) {
     return;
   }
   place_shown_part(e);
-  const int line_room = room(e);
   if (whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
   int used = 0;
-  std::size_t i = e.shown_from;
-  while (i < e.length) {
-    std::size_t size;
-    const int columns = columns_at(e, i, size);
-    if (used + columns > line_room) break;
-    append_character(shown, e.line + i, size);
-    used += columns;
-    i += size;
-  }
+  const std::size_t i = draw_shown_part(e, shown, used);
   if (!whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
   e.shown_columns = e.cursor == i ? used : columns_between(e, e.shown_from, e.cursor);
   if (e.cursor != i) {
