@@ -297,8 +297,9 @@ TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
 }
 
 // Side by side with readline (bash's read -e, in the same tmux, the same keys, the same width):
-// the line each takes, for every binding of readline's emacs mode the editor has, and where the
-// cursor stands before Enter. Each keys' line goes to both as tmux sends a user's keys.
+// the line each has for every binding of readline's emacs mode the editor has, and where the
+// cursor stands. A '#' typed after the keys marks the cursor, and once it shows, every key
+// before it has been taken: the rows after each prompt are then compared.
 TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
   if (std::system("command -v bash >/dev/null") != 0) GTEST_SKIP() << "no bash here";
   struct Case {
@@ -318,26 +319,33 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
       {"Alt-U, Alt-L, Alt-C", "ab cD ef", "C-a M-u M-c M-l"},
       {"Alt-T", "ab cd ef", "M-t"},
       {"Ctrl-_", "ab cd", "C-w C-_"},
+      {"Ctrl-X Ctrl-U", "ab cd", "C-w C-x C-u"},
       {"Ctrl-U, Ctrl-W", "ab cd ef", "C-w C-b C-b C-u"},
       {"Home, End, Delete", "abc", "Home DC End x"},
       {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
   };
+  // The row after `prompt` once it holds the mark; empty if it never does.
+  const auto marked_row = [](Tmux& tmux, const std::string& prompt) {
+    std::string row;
+    (void)harness::within_limit([&] {
+      const std::string screen = tmux.visible();
+      const std::size_t at = screen.rfind(prompt);
+      if (at == std::string::npos) return false;
+      row = screen.substr(at + prompt.size(), screen.find('\n', at) - at - prompt.size());
+      return row.find('#') != std::string::npos;
+    });
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // readline: the line between brackets, and the cursor's column before Enter.
     Tmux bash("env -i TERM=xterm LANG=C.UTF-8 bash --norc --noprofile -c " +
-              quoted("read -e -p '> ' line; printf '[%s]\\n' \"$line\"; sleep 60"));
+              quoted("read -e -p '> ' line; sleep 60"));
     ASSERT_TRUE(bash.wait_for("> "));
     bash.text(c.typed);
     bash.press(c.keys);
-    ASSERT_TRUE(harness::within_limit([&] { return bash.cursor().first >= 0; }));
-    const int readline_column = bash.cursor().first - 2;
-    bash.press("Enter");
-    ASSERT_TRUE(bash.wait_for("]"));
-    const std::string screen = bash.screen();
-    const std::size_t open = screen.rfind('[');
-    const std::string readline_line = screen.substr(open + 1, screen.find(']', open) - open - 1);
-    // The program: the name prompt, the same keys; the line it searches for, and the cursor.
+    bash.text("#");
+    const std::string readline = marked_row(bash, "> ");
+    ASSERT_NE(readline.find('#'), std::string::npos) << bash.screen();
     WorkDir dir;
     Tmux ours(command(dir));
     ASSERT_TRUE(ours.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
@@ -346,20 +354,8 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
     ASSERT_TRUE(ours.wait_for(prompt));
     ours.text(c.typed);
     ours.press(c.keys);
-    // The editor shows what it was sent once the screen stands still: the same cursor twice.
-    std::pair<int, int> before{-2, -2};
-    ASSERT_TRUE(harness::within_limit([&] {
-      const auto now = ours.cursor();
-      const bool still = now == before;
-      before = now;
-      return still;
-    }));
-    const int our_column = ours.cursor().first - static_cast<int>(expected::name_prompt.size()) + 1;
-    ours.press("Enter");
-    // Searched for by its first word, which the echo shows whole.
-    const std::string first_word = readline_line.substr(0, readline_line.find(' '));
-    EXPECT_TRUE(ours.wait_for(utf8_of(expected::name_echo(first_word)))) << ours.screen();
-    EXPECT_EQ(our_column, readline_column) << readline_line;
+    ours.text("#");
+    EXPECT_EQ(marked_row(ours, prompt), readline) << ours.screen();
   }
 }
 
