@@ -258,6 +258,45 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
 }
 
+// Under bash, inside a wrapper script (sh -c '...; stty -g'): Ctrl-Z, bg (a continue while the
+// shell's line editor has the terminal), fg. The program takes none of the shell's settings: the
+// job waits, stopped, for fg; after it what is typed is echoed, and the settings the terminal has
+// when the script goes on are those from before the start.
+TEST_F(Screen, BackgroundedThenBroughtBackUnderBash) {
+  WorkDir dir;
+  Tmux tmux("env PS1='$ ' bash --norc --noprofile");
+  tmux.text("stty -g > " + quoted(dir.path("before")) + "; sh -c " +
+            quoted(command(dir) + "; stty -g > " + quoted(dir.path("after"))));
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
+  tmux.press("2");
+  tmux.text("ab");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "ab"));
+  tmux.press("C-z");
+  ASSERT_TRUE(tmux.wait_for("Stopped"));
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  tmux.text("bg");
+  tmux.press("Enter");
+  // bash says it continued the job ("[1]+ sh -c ... &"); the program stops it again, to wait
+  // for fg (bash says so only before a later prompt).
+  ASSERT_TRUE(tmux.wait_for("' &")) << tmux.visible();
+  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  tmux.text("fg");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "ab")) << tmux.visible();
+  tmux.text("c");  // on the same row: the row is looked at, not what came after it
+  EXPECT_TRUE(harness::within_limit([&] {
+    return tmux.visible().find(utf8_of(gbk<"名称 :">) + "abc") != std::string::npos;
+  })) << "not echoed: "
+      << tmux.visible();
+  tmux.press("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
+  tmux.press("Escape 0");
+  ASSERT_TRUE(harness::within_limit([&] { return dir.exists("after"); })) << tmux.visible();
+  ASSERT_TRUE(harness::within_limit([&] { return !dir.read("after").empty(); }));
+  EXPECT_EQ(dir.read("after"), dir.read("before"));
+}
+
 // Started in the background, the program waits for fg and takes the terminal's settings then,
 // not the shell's line editor's (no echo): what is typed is echoed. Settings changed with stty
 // while it is stopped are taken after fg: a new erase key erases, and the settings given back
