@@ -418,6 +418,15 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "ww",
        {"ab", "xcdy"}},
+      {"Ctrl-V puts a control byte into the line",
+       {{"a\x16\x01"
+         "b\n"}},
+       true,
+       "w",
+       {"a\x01"
+        "b"}},
+      {"and an escape sequence, byte by byte", {{"a\x16\x1b[Db\n"}}, true, "w", {"a\x1b[Db"}},
+      {"and Enter", {{"a\x16\rb\n"}}, true, "ww", {"a", "b"}},
       {"Alt-B at the start of the next line is no longer pending",
        {{"ab\x1b\nb\n"}},
        true,
@@ -440,6 +449,15 @@ TEST(LineEditor, ReadlinesKeys) {
   const Case full{"", {{zeros + "78\n"}}, true, "n", {"7"}};
   EXPECT_EQ(run(full, true), full.got);
   EXPECT_NE(std::string(console::platform::output()).find("\a"), std::string::npos);
+  // A control byte in the line shows as readline shows it, and takes its two columns.
+  const Case caret{"",
+                   {{"a\x16\x01"
+                     "b\x7f\n"}},
+                   true,
+                   "w",
+                   {"a\x01"}};
+  EXPECT_EQ(run(caret, true), caret.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a^Ab"), std::string::npos);
   const console::platform::LineSettings hash{.editing_keys = {.kill = '#'}};
   const Case both{"the stty kill key beside Ctrl-U", {{"ab#cd\x15x\n"}}, true, "w", {"x"}};
   EXPECT_EQ(run(both, true, hash), both.got);

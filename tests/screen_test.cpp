@@ -362,6 +362,7 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
       {"Ctrl-U, Ctrl-W", "ab cd ef", "C-w C-b C-b C-u"},
       {"Home, End, Delete", "abc", "Home DC End x"},
       {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
+      {"Ctrl-V", "ab", "C-a C-v C-b C-f"},
   };
   // The row after `prompt` once it holds the mark; empty if it never does.
   const auto marked_row = [](Tmux& tmux, const std::string& prompt) {

@@ -123,6 +123,17 @@ bool meta_edit(int code, Edit& what) {
   }
 }
 
+// readline's quoted-insert (Ctrl-V): the key's bytes into the line as they came, a control
+// byte or an escape sequence too (shown as ^A, ^[[D); a character as typed characters go.
+void quoted_insert(LineEditor& editor, const Key& key, Text& shown) {
+  if (key.code == key_other && key.bytes[0] != key_esc) {
+    unsigned char gbk[sizeof key.bytes];
+    const std::size_t size = platform::typed_to_gbk(key.bytes, key.size, gbk);
+    return edit(editor, Edit::insert, shown, gbk, size);
+  }
+  for (std::size_t i = 0; i < key.size; ++i) edit(editor, Edit::insert, shown, key.bytes + i, 1);
+}
+
 void print_shown(Output& out, Text& shown) {
   put(out, shown.bytes, shown.size);
   shown.size = 0;
@@ -160,13 +171,22 @@ void take_settings_again(Editing& editing) {
 }
 
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
-  editing.after_escape = editing.after_control_x = false;
+  editing.after_escape = editing.after_control_x = editing.quoting = false;
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
 
 Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   LineEditor& editor = editing.editor;
   const int code = key.code;
+  if (editing.quoting && code != key_end_of_input) {
+    editing.quoting = false;
+    quoted_insert(editor, key, shown);
+    return Fed::editing;
+  }
+  if (code == 0x16) {  // Ctrl-V
+    editing.quoting = true;
+    return Fed::editing;
+  }
   if (code == '\n' || code == '\r') return Fed::line;
   if (code == key_end_of_input || (code == editing.terminal_keys.end_of_file && editor.length == 0))
     return Fed::end_of_input;

@@ -23,6 +23,7 @@ struct Editing {
   std::size_t at = 0, size = 0;           // line[at..size) is not yet taken
   bool after_escape = false;     // ESC came alone: the next key is Alt's (readline's meta prefix)
   bool after_control_x = false;  // Ctrl-X came: the next key ends its two-key binding
+  bool quoting = false;          // Ctrl-V came: the next key goes into the line as it is
 };
 
 // The terminal's editing keys and echo as the user has them now, after a stop: the shell, or

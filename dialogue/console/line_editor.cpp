@@ -14,10 +14,20 @@ std::size_t size_at(const unsigned char* bytes, std::size_t at, std::size_t leng
   return encoding::characters::size_at(bytes + at, length - at);
 }
 
+// A control byte in the line (put there after Ctrl-V) is shown as readline shows it, ^A for
+// 0x01, in two columns; a tab is a blank.
+bool is_shown_as_caret(const unsigned char* at, std::size_t size) {
+  return size == 1 && (*at < 0x20 || *at == 0x7F) && *at != '\t';
+}
+
+int shown_columns(const unsigned char* at, std::size_t size) {
+  return is_shown_as_caret(at, size) ? 2 : encoding::characters::columns(at, size);
+}
+
 // The columns of the character at `at`, and its bytes in `size`.
 int columns_at(const LineEditor& e, std::size_t at, std::size_t& size) {
   size = size_at(e.line, at, e.length);
-  return encoding::characters::columns(e.line + at, size);
+  return shown_columns(e.line + at, size);
 }
 
 int columns_at(const LineEditor& e, std::size_t at) {
@@ -93,6 +103,10 @@ void append_bytes(Text& text, const void* bytes, std::size_t size) {
 // A tab is a blank between words: it shows as one.
 void append_character(Text& text, const unsigned char* at, std::size_t size) {
   if (size == 1 && *at == '\t') return append(text, " ");
+  if (is_shown_as_caret(at, size)) {
+    const char caret[3] = {'^', static_cast<char>(*at ^ 0x40), '\0'};
+    return append(text, caret);
+  }
   append_bytes(text, at, size);
 }
 
@@ -223,7 +237,7 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
   const bool as_they_were = e.all_whole && (whole || size == 1);
   e.all_whole = e.all_whole && whole;
   if (!e.echo) return;
-  const int columns = encoding::characters::columns(character, size);
+  const int columns = shown_columns(character, size);
   if (at_end && e.shown_as_is && as_they_were && e.shown_columns + columns <= room(e)) {
     append_character(shown, character, size);  // as a terminal echoes it
     e.shown_columns += columns;
@@ -237,7 +251,7 @@ void insert(LineEditor& e, const unsigned char* character, std::size_t size, Tex
 void erase(LineEditor& e, Text& shown) {
   if (e.cursor == 0) return;
   const std::size_t from = before(e, e.cursor);
-  const int columns = encoding::characters::columns(e.line + from, e.cursor - from);
+  const int columns = shown_columns(e.line + from, e.cursor - from);
   const bool at_end = e.cursor == e.length;
   std::memmove(e.line + from, e.line + e.cursor, e.length - e.cursor);
   e.length -= e.cursor - from;
