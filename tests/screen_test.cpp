@@ -363,6 +363,8 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
       {"Home, End, Delete", "abc", "Home DC End x"},
       {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
       {"Ctrl-V", "ab", "C-a C-v C-b C-f"},
+      {"Ctrl-L", "ab", "C-l C-b"},
+      {"Alt-Left, Alt-Right as xterm sends them", "ab cd ef", "M-Left M-Left x M-Right y"},
   };
   // The row after `prompt` once it holds the mark; empty if it never does.
   const auto marked_row = [](Tmux& tmux, const std::string& prompt) {
