@@ -442,6 +442,11 @@ TEST(LineEditor, ReadlinesKeys) {
   EXPECT_EQ(run(kill, true, undefined), kill.got);
   const Case word{"Ctrl-W with stty werase undef", {{"ab cd\x17\n"}}, true, "ww", {"ab", "end"}};
   EXPECT_EQ(run(word, true, undefined), word.got);
+  const console::platform::LineSettings no_eof{.editing_keys = {.end_of_file = -1}};
+  const Case deletes{"Ctrl-D with stty eof undef", {{"ab\x01\x04\n"}}, true, "w", {"b"}};
+  EXPECT_EQ(run(deletes, true, no_eof), deletes.got);
+  const Case ends{"and on an empty line", {{"\x04"}, {"x\n", 1000}}, true, "w", {"end"}};
+  EXPECT_EQ(run(ends, true, no_eof), ends.got);
   // Ctrl-L clears the screen first; a character that no longer fits rings the bell.
   const Case clear{"", {{"ab\x0c\n"}}, true, "w", {"ab"}};
   EXPECT_EQ(run(clear, true), clear.got);

@@ -188,8 +188,10 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
     return Fed::editing;
   }
   if (code == '\n' || code == '\r') return Fed::line;
-  if (code == key_end_of_input || (code == editing.terminal_keys.end_of_file && editor.length == 0))
-    return Fed::end_of_input;
+  // Ctrl-D is readline's own as the other keys the help names: whatever stty says, beside the
+  // terminal's end-of-file key.
+  const bool end_of_file = code == editing.terminal_keys.end_of_file || code == 0x04;
+  if (code == key_end_of_input || (end_of_file && editor.length == 0)) return Fed::end_of_input;
   Edit what;
   if (editing.after_control_x) {  // Ctrl-X Ctrl-U: undo, as Ctrl-_
     editing.after_control_x = false;
@@ -209,7 +211,7 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
     editing.after_escape = true;
     return Fed::editing;
   }
-  if (code == editing.terminal_keys.end_of_file) {
+  if (end_of_file) {
     edit(editor, Edit::remove, shown);
   } else if (code < 0x80 && control_edit(editing.terminal_keys, code, what)) {
     edit(editor, what, shown);  // the user's keys first, as the terminal takes them (stty erase #)
