@@ -364,6 +364,7 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
       {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
       {"Ctrl-V", "ab", "C-a C-v C-b C-f"},
       {"Ctrl-L", "ab", "C-l C-b"},
+      {"Ctrl-D, Ctrl-H, Left, Right", "abcd", "Left Left C-d C-h Right x"},
       {"Alt-Left, Alt-Right as xterm sends them", "ab cd ef", "M-Left M-Left x M-Right y"},
   };
   // The row after `prompt` once it holds the mark; empty if it never does.
