@@ -3,9 +3,8 @@
 // its process (program.h), waits within a limit (waits.h), work folders (work_dir.h), a running
 // program (running.h) on pipes (pipe_run.h) or on a pseudo-terminal (pty_run.h), bytes as
 // the tests compare them (bytes.h), mounts of a test's own (mounts.h), and the system's own
-// signals (signal_set.h). Nothing sleeps to
-// synchronise: a test waits for an expected text or a terminal mode, with a generous limit after
-// which it fails.
+// signals (signal_set.h). Nothing sleeps to synchronise: a test waits for an expected text or a
+// terminal mode, with a generous limit after which it fails.
 
 #include "tests/bytes.h"
 #include "tests/mounts.h"
