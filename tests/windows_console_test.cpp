@@ -330,6 +330,7 @@ TEST_F(WineClaim, CtrlCWhileRecordingOnPipes) {
   harness::Process slowed;
   slowed.wrapper = {"/usr/bin/strace",
                     "-f",
+                    "--seccomp-bpf",  // only the syncs stop wine's processes
                     "-o",
                     "/dev/null",
                     "-e",
@@ -561,7 +562,9 @@ class WineWindowSlowSync : public WineWindow {
     WineWindow::SetUp();
   }
   std::string wrapper() const override {
-    return "strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=3000000:when=2+ ";
+    // Only the syncs stop the traced processes (seccomp): wine starts as fast as without it.
+    return "strace -f --seccomp-bpf -o /dev/null -e trace=fsync "
+           "-e inject=fsync:delay_enter=3000000:when=2+ ";
   }
 };
 
