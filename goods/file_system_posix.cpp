@@ -139,6 +139,19 @@ bool still_named(int fd) {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
+// The user's name as the user database has it, or the number where it has none.
+template <std::size_t n>
+void name_of_user(uid_t id, char (&name)[n]) {
+  static char entries[1024];
+  passwd user{}, *found = nullptr;
+  if (::getpwuid_r(id, &user, entries, sizeof entries, &found) == 0 && found != nullptr &&
+      found->pw_name[0] != '\0') {
+    std::snprintf(name, sizeof name, "%s", found->pw_name);
+  } else {
+    std::snprintf(name, sizeof name, "%u", static_cast<unsigned>(id));
+  }
+}
+
 // ---- the lock file's line
 
 // When the process numbered `process` started, in clock ticks after boot (the 22nd field of its
@@ -195,17 +208,7 @@ LockOwner this_copy() {
     std::snprintf(self.host, sizeof self.host, "localhost");
   }
   self.host[sizeof self.host - 1] = '\0';
-  for (char* c = self.host; *c != '\0'; ++c) {
-    if (*c == ' ' || static_cast<unsigned char>(*c) < 0x20) *c = '_';
-  }
-  static char entries[1024];
-  passwd user{}, *found = nullptr;
-  if (::getpwuid_r(::geteuid(), &user, entries, sizeof entries, &found) == 0 && found != nullptr &&
-      found->pw_name[0] != '\0') {
-    std::snprintf(self.user, sizeof self.user, "%s", found->pw_name);
-  } else {
-    std::snprintf(self.user, sizeof self.user, "%u", static_cast<unsigned>(::geteuid()));
-  }
+  name_of_user(::geteuid(), self.user);
   return self;
 }
 
@@ -225,19 +228,18 @@ bool still_runs(const LockOwner& owner) {
 Claim judge_line(int fd, const LockOwner& self) {
   char bytes[lock_line_size];
   const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-  LockOwner found{};
-  if (n <= 0 || !read_lock_line(bytes, static_cast<std::size_t>(n), found)) return Claim::ours;
-  const bool this_one = found.process == self.process && found.started == self.started;
-  if (same_system(found, self) && (this_one || !still_runs(found))) return Claim::ours;
-  named = found;
-  named_one = true;
-  return same_system(found, self) ? Claim::held : Claim::named_elsewhere;
+  if (n <= 0) return Claim::ours;
+  const Named said =
+      what_the_line_names(bytes, static_cast<std::size_t>(n), self, still_runs, named);
+  named_one = said == Named::running_here || said == Named::elsewhere;
+  return said == Named::running_here ? Claim::held
+         : said == Named::elsewhere  ? Claim::named_elsewhere
+                                     : Claim::ours;
 }
 
-// Puts this copy's line in the lock file, in the place of what was there. Where the file may
-// not be written (another user's, open for reading), the line stays as it was.
-// Written over the old line and then cut to its length, so that the file never stands empty;
-// a file just made holds nothing to cut.
+// Puts this copy's line in the lock file, over the old line and then cut to its length, so that
+// the file never stands empty; a file just made holds nothing to cut. Where the file may not be
+// written (another user's, open for reading), the line stays as it was.
 void write_line(int fd, const LockOwner& self, bool made) {
   char line[lock_line_size];
   const std::size_t size = write_lock_line(self, line);
@@ -360,14 +362,7 @@ bool only_ours(int fd) {
 bool owned_by_another(const char* name, char (&owner)[owner_size]) {
   struct stat status {};
   if (::lstat(name, &status) != 0 || status.st_uid == ::geteuid()) return false;
-  static char entries[1024];
-  passwd user{}, *found = nullptr;
-  if (::getpwuid_r(status.st_uid, &user, entries, sizeof entries, &found) == 0 &&
-      found != nullptr) {
-    std::snprintf(owner, sizeof owner, "%s", user.pw_name);
-  } else {
-    std::snprintf(owner, sizeof owner, "%u", static_cast<unsigned>(status.st_uid));
-  }
+  name_of_user(status.st_uid, owner);
   return true;
 }
 

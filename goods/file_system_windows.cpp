@@ -146,9 +146,6 @@ LockOwner this_copy() {
   if (!GetComputerNameA(self.host, &size)) std::snprintf(self.host, sizeof self.host, "localhost");
   size = sizeof self.user;
   if (!GetUserNameA(self.user, &size)) std::snprintf(self.user, sizeof self.user, "?");
-  for (char* c = self.host; *c != '\0'; ++c) {
-    if (*c == ' ' || static_cast<unsigned char>(*c) < 0x20) *c = '_';
-  }
   return self;
 }
 
@@ -173,13 +170,11 @@ Claim judge_line(HANDLE file, const LockOwner& self) {
   DWORD n = 0;
   OVERLAPPED from_the_start{};
   if (!ReadFile(file, bytes, sizeof bytes, &n, &from_the_start) || n == 0) return Claim::ours;
-  LockOwner found{};
-  if (!read_lock_line(bytes, n, found)) return Claim::ours;
-  const bool this_one = found.process == self.process && found.started == self.started;
-  if (same_system(found, self) && (this_one || !still_runs(found))) return Claim::ours;
-  named = found;
-  named_one = true;
-  return same_system(found, self) ? Claim::held : Claim::named_elsewhere;
+  const Named said = what_the_line_names(bytes, n, self, still_runs, named);
+  named_one = said == Named::running_here || said == Named::elsewhere;
+  return said == Named::running_here ? Claim::held
+         : said == Named::elsewhere  ? Claim::named_elsewhere
+                                     : Claim::ours;
 }
 
 void write_line(HANDLE file, const LockOwner& self) {

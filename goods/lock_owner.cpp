@@ -36,10 +36,14 @@ bool take_number(const char*& at, const char* end, unsigned long long& number) {
   return true;
 }
 
-void put_text(char*& out, const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::memcpy(out, text, length);
-  out += length;
+// A field as the line holds it: a blank or a control byte in it (a host's name as a system
+// gives it) would part or end the line, and is written as '_'; the last field (the user's
+// name, which may hold blanks on Windows) keeps its blanks.
+void put_text(char*& out, const char* text, bool last = false) {
+  for (; *text != '\0'; ++text) {
+    const auto c = static_cast<unsigned char>(*text);
+    *out++ = c < 0x20 || (c == ' ' && !last) ? '_' : *text;
+  }
 }
 
 void put_number(char*& out, unsigned long long number) {
@@ -56,7 +60,8 @@ void put_number(char*& out, unsigned long long number) {
 
 std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]) {
   char* out = line;
-  put_text(out, tag);
+  std::memcpy(out, tag, sizeof tag - 1);
+  out += sizeof tag - 1;
   put_text(out, owner.build);
   *out++ = ' ';
   put_number(out, owner.process);
@@ -67,7 +72,7 @@ std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]
   *out++ = ' ';
   put_text(out, owner.host);
   *out++ = ' ';
-  put_text(out, owner.user);
+  put_text(out, owner.user, true);
   *out++ = '\n';
   return static_cast<std::size_t>(out - line);
 }
@@ -82,8 +87,18 @@ bool read_lock_line(const char* bytes, std::size_t size, LockOwner& owner) {
          take_text(at, line_end, owner.host, false) && take_text(at, line_end, owner.user, true);
 }
 
-bool same_system(const LockOwner& a, const LockOwner& b) {
-  return std::strcmp(a.build, b.build) == 0 && std::strcmp(a.host, b.host) == 0;
+Named what_the_line_names(const char* bytes, std::size_t size, const LockOwner& self,
+                          bool (*still_runs)(const LockOwner&), LockOwner& found) {
+  if (!read_lock_line(bytes, size, found)) return Named::nobody;
+  // This copy as its own line would name it, so that the two are compared alike.
+  char line[lock_line_size];
+  LockOwner me{};
+  (void)read_lock_line(line, write_lock_line(self, line), me);
+  const bool same_system =
+      std::strcmp(found.build, me.build) == 0 && std::strcmp(found.host, me.host) == 0;
+  if (!same_system) return Named::elsewhere;
+  if (found.process == me.process && found.started == me.started) return Named::nobody;
+  return still_runs(found) ? Named::running_here : Named::gone;
 }
 
 }  // namespace goods

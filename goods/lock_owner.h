@@ -29,8 +29,12 @@ std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]
 // False where the bytes are not such a line (an empty lock file, left by a copy of old or by one
 // killed before it wrote).
 [[nodiscard]] bool read_lock_line(const char* bytes, std::size_t size, LockOwner& owner);
-// Whether the two name the same build on the same host, where a copy can ask after the other's
-// process.
-[[nodiscard]] bool same_system(const LockOwner& a, const LockOwner& b);
+// What the line `bytes` in a locked lock file says to the copy `self`, which can ask whether a
+// copy of its own system (the same build on the same host) still runs: nobody (no such line, or
+// this very copy), a copy that has gone, one of this system that runs, or one elsewhere (another
+// host, the other build) that may run still. The copy named is put in `found`.
+enum class Named { nobody, gone, running_here, elsewhere };
+[[nodiscard]] Named what_the_line_names(const char* bytes, std::size_t size, const LockOwner& self,
+                                        bool (*still_runs)(const LockOwner&), LockOwner& found);
 
 }  // namespace goods
