@@ -99,26 +99,20 @@ bool control_edit(const platform::EditingKeys& terminal_keys, int code, Edit& wh
   return true;
 }
 
-// The edit of a key after ESC alone, as Alt sends it (ESC b for Alt-B): readline's meta keys.
-// One readline does not bind does nothing, and the key is not typed.
+// The edit of a key after ESC alone, as Alt sends it (ESC b for Alt-B): readline's meta keys,
+// a capital letter as its small one. One readline does not bind does nothing, and the key is
+// not typed.
 bool meta_edit(int code, Edit& what) {
-  switch (code) {
-    case 'b':
-    case 'B': what = Edit::word_left; return true;
-    case 'f':
-    case 'F': what = Edit::word_right; return true;
-    case 'd':
-    case 'D': what = Edit::erase_word_after; return true;
+  switch (code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code) {
+    case 'b': what = Edit::word_left; return true;
+    case 'f': what = Edit::word_right; return true;
+    case 'd': what = Edit::erase_word_after; return true;
+    case 'u': what = Edit::upcase_word; return true;
+    case 'l': what = Edit::downcase_word; return true;
+    case 'c': what = Edit::capitalize_word; return true;
+    case 't': what = Edit::transpose_words; return true;
     case 0x7F:
     case 0x08: what = Edit::erase_word; return true;  // Alt-Backspace
-    case 'u':
-    case 'U': what = Edit::upcase_word; return true;
-    case 'l':
-    case 'L': what = Edit::downcase_word; return true;
-    case 'c':
-    case 'C': what = Edit::capitalize_word; return true;
-    case 't':
-    case 'T': what = Edit::transpose_words; return true;
     default: return false;
   }
 }

@@ -51,22 +51,24 @@ void wake_the_wait() {
 }
 sigset_t before_holding;
 
-bool install(int signal, void (*handler)(int)) {
+struct sigaction action_of(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
+  return action;
+}
+
+bool install(int signal, void (*handler)(int)) {
+  const struct sigaction action = action_of(handler);
   return sigaction(signal, &action, nullptr) == 0;
 }
 
 // False where the signal has no handler now: one that cannot have one, or one that was ignored
 // when the program started (it stays ignored, and nothing waits for it).
 bool install_unless_ignored(int signal, void (*handler)(int)) {
-  struct sigaction action {
-  }, before{};
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
+  const struct sigaction action = action_of(handler);
+  struct sigaction before {};
   if (sigaction(signal, &action, &before) != 0) return false;
   if (before.sa_handler != SIG_IGN) return true;
   sigaction(signal, &before, nullptr);  // put back at once: a signal caught between is ignored
