@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -274,12 +275,37 @@ void write(const char* bytes, std::size_t size) {
 
 int output_error() { return first_output_error; }
 
-// A message's own texts are short: converted whole; a longer one goes in parts that end where
-// a character ends.
+// A message is put together here and written in one call once its line ends (or the buffer
+// is full), so that its parts (the program's words around an argument) come out as one.
+char message[4096];
+std::size_t message_size = 0;
+
+void flush_message() {
+  (void)posix::write_all(STDERR_FILENO, message, message_size);
+  message_size = 0;
+}
+
+void put_message(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (message_size == sizeof message) flush_message();
+    const std::size_t part = std::min(size, sizeof message - message_size);
+    std::memcpy(message + message_size, bytes, part);
+    message_size += part;
+    bytes += part;
+    size -= part;
+  }
+}
+
+void end_message_at_line_end() {
+  if (message_size > 0 && message[message_size - 1] == '\n') flush_message();
+}
+
+// A message's own texts are short: converted whole; a longer one in parts that end where a
+// character ends.
 void write_message(const char* bytes, std::size_t size) {
   if (!posix::locale_is_utf8()) {
-    (void)posix::write_all(STDERR_FILENO, bytes, size);
-    return;
+    put_message(bytes, size);
+    return end_message_at_line_end();
   }
   while (size > 0) {
     char utf8[1024];
@@ -288,15 +314,16 @@ void write_message(const char* bytes, std::size_t size) {
         encoding::characters::unfinished_tail(reinterpret_cast<const unsigned char*>(bytes), part);
     if (part == 0) part = size;  // no whole character: as it is
     const std::size_t n = posix::to_utf8(bytes, part, utf8, sizeof utf8);
-    (void)(n > 0 ? posix::write_all(STDERR_FILENO, utf8, n)
-                 : posix::write_all(STDERR_FILENO, bytes, part));
+    n > 0 ? put_message(utf8, n) : put_message(bytes, part);
     bytes += part;
     size -= part;
   }
+  end_message_at_line_end();
 }
 
 void write_message_as_given(const char* bytes, std::size_t size) {
-  (void)posix::write_all(STDERR_FILENO, bytes, size);
+  put_message(bytes, size);
+  end_message_at_line_end();
 }
 
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
