@@ -139,9 +139,44 @@ bool still_named(int fd) {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
+// The name /etc/passwd gives the user numbered `id`, from its whole lines only; false where it
+// has none (NIS's +/- lines are no user's). The user database's first source on nearly every
+// system, read directly: going through the C library's database (its configuration, nscd's socket)
+// was a tenth of a start.
+template <std::size_t n>
+bool name_in_passwd(uid_t id, char (&name)[n]) {
+  static char lines[64 * 1024];
+  const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t size = 0;
+  for (ssize_t got = 1; got > 0 && size < sizeof lines; size += static_cast<std::size_t>(got)) {
+    got = ::read(fd, lines + size, sizeof lines - size);
+    if (got < 0) got = 0;
+  }
+  ::close(fd);
+  char wanted[16];
+  const int wanted_size = std::snprintf(wanted, sizeof wanted, ":%u:", static_cast<unsigned>(id));
+  for (const char *line = lines, *end;
+       (end = static_cast<const char*>(std::memchr(line, '\n', lines + size - line)));
+       line = end + 1) {
+    const char* colon = static_cast<const char*>(std::memchr(line, ':', end - line));
+    const char* second =
+        colon ? static_cast<const char*>(std::memchr(colon + 1, ':', end - colon - 1)) : nullptr;
+    if (line[0] == '+' || line[0] == '-' || colon == nullptr || colon == line ||
+        second == nullptr || end - second < wanted_size ||
+        std::memcmp(second, wanted, static_cast<std::size_t>(wanted_size)) != 0) {
+      continue;
+    }
+    std::snprintf(name, n, "%.*s", static_cast<int>(colon - line), line);
+    return true;
+  }
+  return false;
+}
+
 // The user's name as the user database has it, or the number where it has none.
 template <std::size_t n>
 void name_of_user(uid_t id, char (&name)[n]) {
+  if (name_in_passwd(id, name)) return;
   static char entries[1024];
   passwd user{}, *found = nullptr;
   if (::getpwuid_r(id, &user, entries, sizeof entries, &found) == 0 && found != nullptr &&

@@ -246,6 +246,60 @@ TEST(LockFile, ACopyOnAnotherHost) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
+// The user the line names, as the user database has it: /etc/passwd read line by line (another
+// user's number within this one's is no match), a last line without its newline and a user
+// beyond the first 64 KiB as the C library finds them, a number where no one has it. In a mount
+// namespace of its own, a passwd of the test's over the system's.
+TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
+  if (harness::windows_program()) GTEST_SKIP() << "the Windows program asks Windows";
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  if (::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no unshare or setpriv here (Debian: util-linux)";
+  const std::string many_users = [] {
+    std::string lines;
+    for (int i = 0; lines.size() < 70 * 1024; ++i)
+      lines += "someone" + std::to_string(i) + ":x:" + std::to_string(20000 + i) + ":100::/:\n";
+    return lines;
+  }();
+  struct Case {
+    const char* what;
+    std::string passwd;
+    int user;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a number within another", "tilly:x:10000:100::/:\ntill:x:1000:100::/:\n", 1000, "till"},
+      {"the longer number", "till:x:1000:100::/:\ntilly:x:10000:100::/:\n", 10000, "tilly"},
+      {"a group's number is no user's", "grp:x:7:4242::/:\nmo:x:4242:7::/:\n", 4242, "mo"},
+      {"the last line without its newline", "till:x:1000:100::/:\nlast:x:3000:100::/:", 3000,
+       "last"},
+      {"beyond the first 64 KiB", many_users + "far:x:3100:100::/:\n", 3100, "far"},
+      {"no one's number", "till:x:1000:100::/:\n", 4321, "4321"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    const std::string passwd = dir.path("passwd");
+    dir.write("passwd", "root:x:0:0::/root:/bin/sh\n" + c.passwd);
+    const std::string work = dir.path("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(work.c_str(), static_cast<uid_t>(c.user), 100), 0);
+    const std::string id = std::to_string(c.user);
+    harness::Process process;
+    process.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                       "mount --bind " + passwd + " /etc/passwd && exec setpriv --reuid=" + id +
+                           " --regid=100 --clear-groups \"$0\" \"$@\""};
+    process.wrapper_changes_user = true;
+    const WorkDir at(work, WorkDir::Existing{});
+    harness::PipeRun run(at, process);
+    ASSERT_TRUE(run.wait_for(expected::menu));
+    const std::string line = at.read(".dinggou.lock");
+    EXPECT_TRUE(line.ends_with(" " + host_name() + " " + c.named + "\n")) << line;
+    run.send("0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+  }
+}
+
 // ---- what stands at the lock file's name
 
 // An empty folder there is removed and the folder claimed; one with files in it stays, and the

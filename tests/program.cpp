@@ -147,9 +147,11 @@ const std::string& program_for_others() {
 // The wrapper, wine where the program is the Windows one, the program and its arguments.
 std::vector<std::string> command_of(const Process& process) {
   std::vector<std::string> arguments = process.wrapper;
-  const std::string& chosen = process.built_here                        ? program_built_here()
-                              : process.user >= 0 && !windows_program() ? program_for_others()
-                                                                        : program();
+  const std::string& chosen =
+      process.built_here ? program_built_here()
+      : (process.user >= 0 || process.wrapper_changes_user) && !windows_program()
+          ? program_for_others()
+          : program();
   if (chosen.ends_with(".exe")) {
     const char* wine = std::getenv("DINGGOU_TEST_WINE");
     arguments.push_back(wine != nullptr && *wine != '\0' ? wine : "/usr/bin/wine");

@@ -31,8 +31,9 @@ struct Process {
   // Running::limit_file_size; either way with SIGXFSZ ignored, so that a write past it fails.
   long file_size_limit = -1;
   bool file_size_limited_later = false;
-  int user = -1;   // another user (and group) it runs as; -1: as the tests run
-  int umask = -1;  // the umask it starts with; -1: the tests' own
+  int user = -1;                      // another user (and group) it runs as; -1: as the tests run
+  bool wrapper_changes_user = false;  // the wrapper runs it as another user (setpriv)
+  int umask = -1;                     // the umask it starts with; -1: the tests' own
   // More of its environment, before the rest (and so found first: TERM=dumb).
   std::vector<std::string> environment = {};
   // The program built here for this system, even where the tests run the Windows program.
