@@ -16,7 +16,9 @@ namespace goods::file_system {
 // new file gets (0666 less the umask): in the call that makes it, so that no one may open it
 // who may not read the file it replaces. -1 if it cannot be made.
 [[nodiscard]] int create_new(const char* name, const char* like);
-[[nodiscard]] bool write_all(int fd, const unsigned char* bytes, std::size_t size);
+// All of `size` bytes, waiting where the descriptor is non-blocking; false, with the system's
+// reason kept, where not all could be written. The console writes through it too.
+[[nodiscard]] bool write_all(int fd, const void* bytes, std::size_t size);
 // Until the bytes written are on the disk.
 [[nodiscard]] bool sync(int fd);
 [[nodiscard]] bool close(int fd);

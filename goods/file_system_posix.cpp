@@ -5,6 +5,7 @@
 // where it may be read.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -350,12 +351,21 @@ int create_new(const char* name, const char* like) {
   return fd;
 }
 
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+// A descriptor that another program left non-blocking (a terminal's or a pipe's open file
+// description is shared) is waited on as the reads wait, not given up on.
+bool write_all(int fd, const void* bytes, std::size_t size) {
+  const auto* at = static_cast<const unsigned char*>(bytes);
   while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
+    const ssize_t n = ::write(fd, at, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable = {fd, POLLOUT, 0};
+      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
-    bytes += n;
+    at += n;
     size -= static_cast<std::size_t>(n);
   }
   return true;

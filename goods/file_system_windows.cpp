@@ -5,6 +5,8 @@
 // go when the process ends, and the program built for Linux meets the same lock where wine (or
 // a share served by Samba) makes it a POSIX record lock on the file.
 
+#include "goods/file_system_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -245,15 +247,21 @@ int create_new(const char* name, const char*) {
   return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+bool windows::write_all(void* handle, const void* bytes, std::size_t size) {
+  const auto* at = static_cast<const unsigned char*>(bytes);
   while (size > 0) {
-    const unsigned part = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000;
-    const int n = _write(fd, bytes, part);
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+    DWORD written = 0;
+    const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
+    if (!WriteFile(handle, at, part, &written, nullptr) || written == 0) return false;
+    at += written;
+    size -= written;
   }
   return true;
+}
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && windows::write_all(handle, bytes, size);
 }
 
 bool sync(int fd) {

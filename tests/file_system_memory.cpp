@@ -136,7 +136,7 @@ int create_new(const char* name, const char* like) {
   return folder.next_fd++;
 }
 
-bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+bool write_all(int fd, const void* bytes, std::size_t size) {
   Descriptor* d = descriptor(fd);
   if (d == nullptr || !d->writing) return false;
   const bool short_write = fails(memory::Call::write, d->name);

@@ -174,25 +174,6 @@ void posix::take_terminal_again() {
   if (applied != as_found) (void)apply(applied);
 }
 
-// A descriptor that another program left non-blocking (a terminal's or a pipe's open file
-// description is shared) is waited on as the reads wait, not given up on.
-bool posix::write_all(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd writable = {fd, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The handlers are there whatever the streams are: an ending signal also removes what the
 // program made in the folder.
 Streams start() {

@@ -16,6 +16,7 @@
 #include "dialogue/console/windows.h"
 #include "encoding/characters.h"
 #include "encoding/gbk.h"
+#include "goods/file_system_windows.h"
 
 namespace console::platform {
 namespace {
@@ -62,15 +63,9 @@ std::size_t held_size = 0;
 
 int first_output_error = 0;  // the reason the first write of the output failed
 
+// Every write goes through the data files' one loop.
 bool write_all(const char* bytes, std::size_t size, HANDLE to) {
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
-    if (!WriteFile(to, bytes, part, &written, nullptr) || written == 0) return false;
-    bytes += written;
-    size -= written;
-  }
-  return true;
+  return goods::file_system::windows::write_all(to, bytes, size);
 }
 
 void write_to_console(const char* bytes, std::size_t size) {

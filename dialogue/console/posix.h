@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "goods/file_system.h"
+
 namespace console::platform::posix {
 
 // ---- the terminal, for the signal handlers: both are safe in a handler
@@ -47,7 +49,8 @@ std::size_t to_utf8(const char* bytes, std::size_t size, char* utf8, std::size_t
 // so does every sequence that is not UTF-8, one '?' a character as the key source takes it.
 std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
 
-// All of `size` bytes to `fd`, as far as it takes them; false if not all.
-bool write_all(int fd, const char* bytes, std::size_t size);
+// Every write goes through the data files' one loop (goods/file_system.h), which waits where
+// the output was left non-blocking.
+using goods::file_system::write_all;
 
 }  // namespace console::platform::posix
