@@ -21,8 +21,9 @@ Screen end_of_input(Flow&) {
 }
 
 bool start_up() {
-  const goods::Claim claim = goods::claim_folder();
-  say_claim(claim);
+  const goods::Claimed claimed = goods::claim_folder();
+  say_claim(claimed);
+  const goods::Claim claim = claimed.claim;
   // In a folder that takes no file the catalogue's write fails too, and says so.
   const bool may_go_on = claim == goods::Claim::ours || claim == goods::Claim::none ||
                          claim == goods::Claim::unwritable;

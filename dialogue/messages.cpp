@@ -63,16 +63,16 @@ constexpr Message named_elsewhere[] = {
 };
 // The causes a message says in Chinese; the rest in the system's own words.
 struct CauseWords {
-  goods::file_system::Cause cause;
+  goods::Cause cause;
   const char* chinese;
 };
 constexpr CauseWords chinese_causes[] = {
-    {goods::file_system::Cause::no_permission, gbk<"权限不够">},
-    {goods::file_system::Cause::read_only, gbk<"只读文件系统">},
-    {goods::file_system::Cause::no_space, gbk<"设备上没有空间">},
-    {goods::file_system::Cause::gone, gbk<"没有那个文件或目录">},
-    {goods::file_system::Cause::exists, gbk<"文件已存在">},
-    {goods::file_system::Cause::not_empty, gbk<"目录非空">},
+    {goods::Cause::no_permission, gbk<"权限不够">},
+    {goods::Cause::read_only, gbk<"只读文件系统">},
+    {goods::Cause::no_space, gbk<"设备上没有空间">},
+    {goods::Cause::gone, gbk<"没有那个文件或目录">},
+    {goods::Cause::exists, gbk<"文件已存在">},
+    {goods::Cause::not_empty, gbk<"目录非空">},
 };
 // Around the argument.
 constexpr Message unknown[] = {
@@ -114,60 +114,58 @@ void say_owned(const char* name, const char* owner) {
                 in_language(in_the_way[2])});
 }
 
-// The system's reason in the user's language, into `words`.
-const char* reason(int error, char (&words)[goods::file_system::words_size]) {
-  const goods::file_system::Cause cause = goods::file_system::cause_of(error);
+// The system's reason in the user's language, in `reason` where the system's words say it.
+const char* in_language(const goods::Reason& reason) {
   if (console::user_reads_chinese()) {
     for (const CauseWords& c : chinese_causes) {
-      if (c.cause == cause) return c.chinese;
+      if (c.cause == reason.cause) return c.chinese;
     }
   }
-  goods::file_system::system_words(error, words);
-  return words;
+  return reason.words;
 }
 
 // A folder that takes no new file, and why.
 void say_unwritable(int error) {
-  char words[goods::file_system::words_size];
-  const char* why = reason(error, words);
-  switch (goods::file_system::cause_of(error)) {
-    case goods::file_system::Cause::no_permission:
-    case goods::file_system::Cause::read_only:
-    case goods::file_system::Cause::none:
+  const goods::Reason reason = goods::reason_of(error);
+  const char* why = in_language(reason);
+  switch (reason.cause) {
+    case goods::Cause::no_permission:
+    case goods::Cause::read_only:
+    case goods::Cause::none:
       say_in_parts({in_language(unwritable[0]), why, in_language(unwritable[1])});
       break;
-    case goods::file_system::Cause::gone:
+    case goods::Cause::gone:
       say_in_parts({in_language(folder_gone[0]), why, in_language(folder_gone[1])});
       break;
     default: say_in_parts({in_language(no_new_file[0]), why, in_language(no_new_file[1])});
   }
 }
 
-void say_named_elsewhere(const goods::LockOwner* owner) {
-  if (owner == nullptr) return say(another_copy);
-  say_in_parts({in_language(named_elsewhere[0]), owner->host, in_language(named_elsewhere[1]),
-                owner->build, in_language(named_elsewhere[2]), owner->user,
-                in_language(named_elsewhere[3]), owner->since, in_language(named_elsewhere[4])});
+void say_named_elsewhere(const goods::Claimed& claimed) {
+  if (!claimed.names_copy) return say(another_copy);
+  const goods::LockOwner& copy = claimed.copy;
+  say_in_parts({in_language(named_elsewhere[0]), copy.host, in_language(named_elsewhere[1]),
+                copy.build, in_language(named_elsewhere[2]), copy.user,
+                in_language(named_elsewhere[3]), copy.since, in_language(named_elsewhere[4])});
 }
 
 }  // namespace
 
-void say_claim(goods::Claim claim) {
-  char owner[goods::owner_size];
-  switch (claim) {
+void say_claim(const goods::Claimed& claimed) {
+  switch (claimed.claim) {
     case goods::Claim::held: say(another_copy); break;
     case goods::Claim::held_by_another: say(another_program); break;
     case goods::Claim::lock_file_barred:
-      if (goods::owned_by_another(goods::lock_name, owner)) {
-        say_owned(goods::lock_name, owner);
+      if (claimed.lock_file_owner[0] != '\0') {
+        say_owned(goods::lock_name, claimed.lock_file_owner);
       } else {
         say(another_copy);
       }
       break;
     case goods::Claim::not_a_file: say(folder_at_lock_name); break;
-    case goods::Claim::named_elsewhere: say_named_elsewhere(goods::claim_owner()); break;
+    case goods::Claim::named_elsewhere: say_named_elsewhere(claimed); break;
     case goods::Claim::none: say(no_lock); break;
-    case goods::Claim::unwritable: say_unwritable(goods::claim_error()); break;
+    case goods::Claim::unwritable: say_unwritable(claimed.error); break;
     case goods::Claim::ours: break;
   }
 }
@@ -184,8 +182,8 @@ void say_unknown_argument(const char* argument) { say_argument(unknown, argument
 void say_extra_argument(const char* argument) { say_argument(extra, argument); }
 
 void say_write_error(int error) {
-  char words[goods::file_system::words_size];
-  say_in_parts({in_language(write_error[0]), reason(error, words), in_language(write_error[1])});
+  say_in_parts({in_language(write_error[0]), in_language(goods::reason_of(error)),
+                in_language(write_error[1])});
 }
 
 void say_what_stands_in_the_way() {
@@ -194,12 +192,12 @@ void say_what_stands_in_the_way() {
   const goods::NotInPlace failed = goods::not_in_place();
   if (failed.name == nullptr) return;
   if (failed.making) return say_unwritable(failed.error);
-  char words[goods::file_system::words_size];
   const char* target = failed.name;
   const char* moved =
       target == goods::catalogue_file ? goods::catalogue_file_new : goods::order_file_new;
   say_in_parts({in_language(not_moved[0]), moved, in_language(not_moved[1]), target,
-                in_language(not_moved[2]), reason(failed.error, words), in_language(not_moved[3])});
+                in_language(not_moved[2]), in_language(goods::reason_of(failed.error)),
+                in_language(not_moved[3])});
 }
 
 }  // namespace dialogue

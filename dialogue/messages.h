@@ -8,7 +8,7 @@
 namespace dialogue {
 
 // What the claim of the folder found, where the program does not have it to itself.
-void say_claim(goods::Claim claim);
+void say_claim(const goods::Claimed& claimed);
 // An argument that is no option, as it was given; one after an option that takes none.
 void say_unknown_argument(const char* argument);
 void say_extra_argument(const char* argument);

@@ -62,7 +62,7 @@ Screen shurubianhaodinggou(Flow&) {
   if (found < 0) return Screen::end_of_input;
   dgs = found;
   ac = goods::units_left(pro[dgs]);
-  if (pro[dgs].ordered >= pro[dgs].stock) {
+  if (goods::sold_out(pro[dgs])) {
     return back_to_menu(gbk<"\n 该商品已售完！系统将自动返回 \n">);
   }
   return Screen::quantity_entry;

@@ -8,8 +8,6 @@ namespace goods {
 
 using encoding::gbk;
 
-inline constexpr int goods_count = 10;
-
 constexpr void set_text(char (&field)[text_size], const char* text) {
   std::size_t i = 0;
   for (; text[i] != '\0'; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "goods/folder.h"
 #include "goods/lock_owner.h"
 
 namespace goods::file_system {
@@ -41,26 +42,12 @@ void remove(const char* name);
 // Where what stands at `name` is another user's: true, with its owner's user name (or number)
 // in `owner`. Such a file, in a folder shared with the sticky bit, only its owner or the
 // folder's may remove.
-inline constexpr std::size_t owner_size = 64;
 [[nodiscard]] bool owned_by_another(const char* name, char (&owner)[owner_size]);
 // Up to `size` bytes, fewer only at the end of the file or on an error.
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 
-// The working folder's claim, taken once for the process. The lock ends with the process,
-// however the process ends. The copy that has it writes its line into the lock file.
-enum class Claim {
-  ours,
-  held,              // by another copy of the program (its lock, or its line naming it live)
-  held_by_another,   // the folder is locked by a program not known to be this one
-  lock_file_barred,  // another user's lock file that may be neither opened nor removed
-  not_a_file,        // a folder with files in it stands at the lock file's name
-  named_elsewhere,   // the lock file names a copy on another host, or of the other build,
-                     // whose process this copy cannot ask after: it may run still
-  none,              // no lock works in the folder: the program runs unclaimed
-  unwritable,        // no file can be made in the folder: the program cannot run there
-};
-// The lock file's name, in the messages.
-inline constexpr const char* lock_name = ".dinggou.lock";
+// The working folder's claim (folder.h), taken once for the process. The lock ends with the
+// process, however the process ends. The copy that has it writes its line into the lock file.
 [[nodiscard]] Claim claim_folder();
 // Where the claim was refused: the copy the lock file names (held, named_elsewhere), or
 // nullptr where it names none.
@@ -71,12 +58,9 @@ inline constexpr const char* lock_name = ".dinggou.lock";
 
 // The system's reason for the last call here that failed, as claim_error() gives it.
 [[nodiscard]] int last_error();
-// What an error number comes to, for the messages to say in the user's language; `other` for
-// the rest, which only the system's own words say.
-enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_empty, other };
+// What an error number comes to (folder.h).
 [[nodiscard]] Cause cause_of(int error);
 // The system's own words for it, in ASCII (strerror in the C locale; FormatMessage's English).
-inline constexpr std::size_t words_size = 128;
 void system_words(int error, char (&words)[words_size]);
 // At the end of a run: removes what the claim made in the folder.
 void release_folder();

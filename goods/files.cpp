@@ -23,8 +23,8 @@ int make_new_file(const char* new_name, const char* name) {
   int fd = fs::create_new(new_name, name);
   if (fd < 0) {
     not_in_place_error = fs::last_error();
-    char owner[fs::owner_size];
-    if (fs::cause_of(not_in_place_error) != fs::Cause::exists ||
+    char owner[owner_size];
+    if (fs::cause_of(not_in_place_error) != Cause::exists ||
         !fs::owned_by_another(new_name, owner)) {
       return fd;
     }
@@ -83,12 +83,27 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
 
 }  // namespace
 
-Claim claim_folder() {
-  const Claim claim = fs::claim_folder();
-  if (claim != Claim::ours && claim != Claim::none) return claim;
-  fs::remove(catalogue_file_new);
-  fs::remove(order_file_new);
-  return claim;
+Claimed claim_folder() {
+  Claimed claimed{fs::claim_folder(), fs::claim_error(), false, {}, {}};
+  if (claimed.claim == Claim::ours || claimed.claim == Claim::none) {
+    fs::remove(catalogue_file_new);
+    fs::remove(order_file_new);
+  }
+  if (const LockOwner* copy = fs::claim_owner()) {
+    claimed.names_copy = true;
+    claimed.copy = *copy;
+  }
+  if (claimed.claim == Claim::lock_file_barred &&
+      !fs::owned_by_another(lock_name, claimed.lock_file_owner)) {
+    claimed.lock_file_owner[0] = '\0';
+  }
+  return claimed;
+}
+
+Reason reason_of(int error) {
+  Reason reason{fs::cause_of(error), {}};
+  fs::system_words(error, reason.words);
+  return reason;
 }
 
 void release_folder() { fs::release_folder(); }
@@ -101,7 +116,7 @@ NotInPlace not_in_place() {
           not_in_place_error};
 }
 
-const char* in_the_way(char (&owner)[fs::owner_size]) {
+const char* in_the_way(char (&owner)[owner_size]) {
   return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)
              ? not_in_place_at
              : nullptr;

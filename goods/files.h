@@ -13,8 +13,7 @@
 // a file that already holds exactly the built-in catalogue stays as it is (the folder having
 // shown, by the new file it let the program make, that the catalogue could be written).
 
-#include "goods/catalogue.h"
-#include "goods/file_system.h"
+#include "goods/folder.h"
 #include "goods/lock_owner.h"
 #include "goods/records.h"
 
@@ -25,14 +24,18 @@ inline constexpr const char* order_file = "dinggou.dat";
 inline constexpr const char* catalogue_file_new = "shangpin.dat.new";
 inline constexpr const char* order_file_new = "dinggou.dat.new";
 
+// What the claim of the folder came to, with what stands in its way where it was refused.
+struct Claimed {
+  Claim claim;
+  int error;        // the system's reason (unwritable, not_a_file); 0 where it gave none
+  bool names_copy;  // the lock file names the copy that holds the folder (held, named_elsewhere)
+  LockOwner copy;   // that copy, where it names one
+  // The user whose lock file bars the claim (lock_file_barred); empty where that cannot be told.
+  char lock_file_owner[owner_size];
+};
 // Claims the working folder for this run (see file_system.h) and removes what a crashed run
 // left in it; where the folder is not the program's to use, nothing is touched.
-using file_system::Claim;
-using file_system::claim_error;
-using file_system::claim_owner;
-using file_system::lock_name;
-using file_system::owned_by_another;
-[[nodiscard]] Claim claim_folder();
+[[nodiscard]] Claimed claim_folder();
 // At the end of the run: what the claim made goes. In a signal handler, the second.
 void release_folder();
 void release_folder_in_handler();
@@ -78,10 +81,6 @@ class Scan {
 // The order file holding `line` alone.
 [[nodiscard]] Written write_order_line(const userproduct& line);
 
-// Where the last write was not made because another user's file stands at one of its names
-// (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
-// nullptr.
-using file_system::owner_size;
 // Where the last write was not made: the name it could not put its file at (nullptr where it
 // was), whether that is the new file, which could not be made (else the new file could not take
 // the name's place), and the system's reason.
@@ -91,6 +90,16 @@ struct NotInPlace {
   int error;
 };
 [[nodiscard]] NotInPlace not_in_place();
+// Where the last write was not made because another user's file stands at one of its names
+// (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
+// nullptr.
 [[nodiscard]] const char* in_the_way(char (&owner)[owner_size]);
+
+// The system's reason for a failed call: what it comes to, and the system's own words for it.
+struct Reason {
+  Cause cause;
+  char words[words_size];
+};
+[[nodiscard]] Reason reason_of(int error);
 
 }  // namespace goods

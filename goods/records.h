@@ -21,6 +21,7 @@
 namespace goods {
 
 inline constexpr std::size_t text_size = 24;  // a text field: at most 23 bytes and a NUL
+inline constexpr int goods_count = 10;        // the catalogue's records, the file's and memory's
 
 struct product {
   std::int32_t num;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "goods/catalogue.h"
+
 namespace goods {
 
 product pro[goods_count] = {

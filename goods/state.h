@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "goods/catalogue.h"
 #include "goods/records.h"
 
 namespace goods {
@@ -23,5 +22,7 @@ void begin_run();
 
 // stock - ordered, held to the int32 range: an edited file can hold any two counts.
 std::int32_t units_left(const product& goods);
+// None left to order: the one form of "sold out".
+inline bool sold_out(const product& goods) { return units_left(goods) <= 0; }
 
 }  // namespace goods

@@ -11,6 +11,7 @@
 
 #include "dialogue/screens.h"
 #include "encoding/gbk.h"
+#include "goods/catalogue.h"
 #include "goods/state.h"
 #include "tests/expected.h"
 #include "tests/file_system_memory.h"
@@ -218,7 +219,8 @@ TEST(Files, TheClaimRemovesLeftoversOrTouchesNothing) {
     memory::put("dinggou.dat.new", "left by a crash");
     memory::put("shangpin.dat.new", "left by a crash");
     memory::put("other.new", "not the program's");
-    EXPECT_EQ(goods::claim_folder(), held_elsewhere ? goods::Claim::held : goods::Claim::ours);
+    EXPECT_EQ(goods::claim_folder().claim,
+              held_elsewhere ? goods::Claim::held : goods::Claim::ours);
     std::vector<std::string> after = {listed("other.new", "not the program's")};
     if (held_elsewhere) {
       after = {listed("dinggou.dat.new", "left by a crash"), after[0],

@@ -135,20 +135,20 @@ TEST_F(InAFolder, TheClaim) {
     char held;
     ::close(go[1]);
     const bool waited = ::read(go[0], &held, 1) == 1;
-    ::_exit(waited && fs::claim_folder() == fs::Claim::held ? 0 : 1);
+    ::_exit(waited && fs::claim_folder() == goods::Claim::held ? 0 : 1);
   }
   ::close(go[0]);
   const mode_t mask = ::umask(077);
-  EXPECT_EQ(fs::claim_folder(), fs::Claim::ours);
+  EXPECT_EQ(fs::claim_folder(), goods::Claim::ours);
   ::umask(mask);
-  EXPECT_EQ(mode(fs::lock_name) & 07777, 0644u);
+  EXPECT_EQ(mode(goods::lock_name) & 07777, 0644u);
   ASSERT_EQ(::write(go[1], "x", 1), 1);
   ::close(go[1]);
   int status = 0;
   ::waitpid(other, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second claim was had";
   fs::release_folder();
-  EXPECT_EQ(mode(fs::lock_name), 0u);
+  EXPECT_EQ(mode(goods::lock_name), 0u);
 }
 
 // Only the program's own file, that no one else may write, is its own.
@@ -161,7 +161,7 @@ TEST_F(InAFolder, OnlyOurs) {
     EXPECT_EQ(fs::only_ours(fd), expected) << name;
     (void)fs::close(fd);
   }
-  char owner[fs::owner_size];
+  char owner[goods::owner_size];
   EXPECT_FALSE(fs::owned_by_another("ours", owner));
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// The words that the folder's files (files.h) and the system under them (file_system.h) share:
+// the lock file's name, what a claim of the folder comes to, and what a failed call comes to.
+
+#include <cstddef>
+
+namespace goods {
+
+// The lock file's name, in the messages.
+inline constexpr const char* lock_name = ".dinggou.lock";
+
+enum class Claim {
+  ours,
+  held,              // by another copy of the program (its lock, or its line naming it live)
+  held_by_another,   // the folder is locked by a program not known to be this one
+  lock_file_barred,  // another user's lock file that may be neither opened nor removed
+  not_a_file,        // a folder with files in it stands at the lock file's name
+  named_elsewhere,   // the lock file names a copy on another host, or of the other build,
+                     // whose process this copy cannot ask after: it may run still
+  none,              // no lock works in the folder: the program runs unclaimed
+  unwritable,        // no file can be made in the folder: the program cannot run there
+};
+
+// What the system's reason for a failed call comes to, for the messages to say in the user's
+// language; `other` for the rest, which only the system's own words say.
+enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_empty, other };
+
+inline constexpr std::size_t owner_size = 64;   // a user's name, or number
+inline constexpr std::size_t words_size = 128;  // the system's own words for a reason
+
+}  // namespace goods
