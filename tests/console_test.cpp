@@ -788,7 +788,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
     EXPECT_EQ(screen.y(), c.y) << c.what;
     EXPECT_EQ(screen.wrap_pending(), c.wrap_pending) << c.what;
   }
-  console::platform::set_columns(console::platform::default_columns);
+  console::platform::set_columns(console::default_columns);
 }
 
 // A prompt asked again after a line that was no answer (the quantity after "abc"): the editor
@@ -852,7 +852,7 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     console::finish();
     EXPECT_SAME_BYTES(console::platform::output(), c.drawn + c.redrawn + "\n") << c.what;
   }
-  console::platform::set_columns(console::platform::default_columns);
+  console::platform::set_columns(console::default_columns);
 }
 
 // A terminal whose echo was off when the program started: the line is edited and taken, and

@@ -27,7 +27,7 @@ void set_input(const unsigned char* bytes, std::size_t size);
 void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool edits = false,
                LineSettings settings = {});
 
-// The width start() finds the terminal at: platform::default_columns until set.
+// The width start() finds the terminal at: default_columns until set.
 void set_columns(int columns);
 
 // What has been written since the last set_input, as far as the buffer holds it.

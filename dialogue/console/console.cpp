@@ -7,6 +7,7 @@
 #include "dialogue/console/line_source.h"
 #include "dialogue/console/output.h"
 #include "dialogue/console/platform.h"
+#include "dialogue/console/typed.h"
 
 namespace console {
 namespace {

@@ -9,6 +9,8 @@
 // of characters (encoding/characters.h); the output buffer (output.h, with the rows it has
 // written, written_rows.h) and the text builder (text.h) serve them all. This file keeps
 // their one state, the prints, the key-read policy and the choice of where a line comes from.
+// The screens see the console through this file alone, with its words (words.h) and the text
+// builder; the rooms stay behind it.
 //
 // Everything printed is on the screen before the program waits for a key or a line. A key read
 // takes the key press after the pending line, unechoed and without Enter; the line stays for
@@ -20,10 +22,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dialogue/console/keys.h"
-#include "dialogue/console/line_editor.h"
 #include "dialogue/console/text.h"
-#include "dialogue/console/typed.h"
+#include "dialogue/console/words.h"
 
 namespace console {
 

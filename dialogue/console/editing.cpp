@@ -68,7 +68,7 @@ bool escape_edit(const Key& key, Edit& what) {
     case 7: what = Edit::home; return true;
     case 4:
     case 8: what = Edit::end; return true;
-    case 3: what = Edit::remove; return true;
+    case 3: what = Edit::delete_char; return true;
     default: return false;
   }
 }
@@ -206,7 +206,7 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
     return Fed::editing;
   }
   if (end_of_file) {
-    edit(editor, Edit::remove, shown);
+    edit(editor, Edit::delete_char, shown);
   } else if (code < 0x80 && control_edit(editing.terminal_keys, code, what)) {
     edit(editor, what, shown);  // the user's keys first, as the terminal takes them (stty erase #)
   } else if (code == '\t' || (code >= ' ' && code < 0x7F)) {

@@ -9,15 +9,9 @@
 #include <span>
 
 #include "dialogue/console/output.h"
+#include "dialogue/console/words.h"
 
 namespace console {
-
-inline constexpr int key_esc = 27;
-// A key press that sent several bytes (an escape sequence, a character of several bytes) or a
-// byte no key sends alone: never mistaken for its first byte. No screen asks for it by name;
-// it is "any other key".
-inline constexpr int key_other = 256;
-inline constexpr int key_end_of_input = -1;  // no more input
 
 struct Key {
   int code = key_end_of_input;  // 0-127, key_esc, key_other or key_end_of_input

@@ -447,7 +447,7 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   if (prompt.size() > prompt_capacity) prompt.remove_prefix(prompt.size() - prompt_capacity);
   std::memcpy(e.prompt, prompt.data(), prompt.size());
   e.prompt_length = prompt.size();
-  e.columns = columns > 0 ? columns : platform::default_columns;
+  e.columns = columns > 0 ? columns : default_columns;
   e.own_row = false;
   lay_out_prompt(e);
   take_own_row_if_needed(e, shown);
@@ -511,7 +511,7 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
         e.shown_as_is = false;
       }
       break;
-    case Edit::remove: remove(e); break;
+    case Edit::delete_char: remove(e); break;
     case Edit::left:
       if (e.cursor > 0) move_to(e, before(e, e.cursor));
       break;
@@ -533,7 +533,7 @@ void bring_up_to_date(LineEditor& e, Text& shown) {
 }
 
 void show_again(LineEditor& e, int columns, Again why, Text& shown) {
-  e.columns = columns > 0 ? columns : platform::default_columns;
+  e.columns = columns > 0 ? columns : default_columns;
   if (why == Again::continued) e.own_row = false;
   if (!e.own_row) {
     lay_out_prompt(e);

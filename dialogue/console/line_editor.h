@@ -19,11 +19,9 @@
 
 #include "dialogue/console/platform.h"
 #include "dialogue/console/text.h"
+#include "dialogue/console/words.h"
 
 namespace console {
-
-// Prompts of one kind share their earlier lines (Up and Down).
-enum class Kind { goods_name, model, number, address, count };
 
 enum class Edit {
   insert,            // the character given
@@ -40,7 +38,7 @@ enum class Edit {
   capitalize_word,   // its first letter a capital, the rest small (Alt-C)
   transpose_words,   // the word before the cursor and the one after it change places (Alt-T)
   undo,              // the line as it was before the last change (Ctrl-_), a change back each
-  remove,            // the character at the cursor (Delete)
+  delete_char,       // the character at the cursor (Delete)
   left,
   right,
   home,
@@ -51,8 +49,6 @@ enum class Edit {
   later,       // Down: the line typed after it
 };
 
-inline constexpr std::size_t line_capacity = platform::line_bytes - 1;  // and its line break
-inline constexpr std::size_t prompt_capacity = 1024;
 // The most one redraw writes, at any width: the prompt's row twice (after a continue), the
 // line, and the moves and clears around them.
 static_assert(sizeof(Text{}.bytes) >= 2 * prompt_capacity + line_capacity + 64,

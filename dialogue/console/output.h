@@ -12,7 +12,7 @@
 namespace console {
 
 struct Output {
-  char bytes[platform::write_size];
+  char bytes[write_size];
   std::size_t size = 0;
   bool keeps_rows = false;  // whether what is written out is remembered by its rows
   WrittenRows rows;

@@ -8,13 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace console::platform {
+#include "dialogue/console/limits.h"
 
-// The rules the console's rooms share, each in this one place: the longest line a terminal's own
-// line mode takes (4095 bytes and the line break), and the width of a terminal that does not
-// say.
-inline constexpr std::size_t line_bytes = 4096;
-inline constexpr int default_columns = 80;
+namespace console::platform {
 
 // The terminal's own editing characters: what its erase, kill and word-erase keys and its
 // end-of-file key send; no_key for one the user has switched off (stty erase undef).
@@ -62,10 +58,6 @@ Mode mode();
 // the settings the program found. While editing, both change nothing.
 bool enter_key_mode();
 void leave_key_mode();
-
-// The console hands write() at most this many bytes at a time (its output buffer); a system
-// part that converts the output does so in parts of this size, whatever size it is given.
-inline constexpr std::size_t write_size = 8192;
 
 // Writes GBK bytes, converted to what the terminal shows. The dialogue goes on where they
 // cannot be written; the first failure's reason is kept for the end of the run to report.

@@ -2,7 +2,7 @@
 // Typed input: numbers and words, taken item by item from the pending line, what is left of the
 // last line a prompt began. When it holds no further item, the next line is begun, and further
 // lines while they hold only blanks. A line of any length is taken item by item; only a single
-// word longer than the bytes held of a line (platform::line_bytes) is cut, and the rest of it
+// word longer than the bytes held of a line (line_bytes) is cut, and the rest of it
 // dropped. Before a key read, the rest of the pending line is read, so that the key read takes the
 // key press after it; the line stays for the next prompt.
 
@@ -11,17 +11,17 @@
 
 #include "dialogue/console/line_source.h"
 #include "dialogue/console/platform.h"
+#include "dialogue/console/words.h"
 
 namespace console {
 
 struct Pending {
-  unsigned char line[platform::line_bytes];
+  unsigned char line[line_bytes];
   std::size_t at = 0, size = 0;  // line[at..size) is not yet taken
   bool ended = true;             // its line break, or the end of input, has been read
   bool dropping = false;         // the rest of a word that was cut is still to be dropped
 };
 
-enum class Item { taken, not_a_number, end };
 // The next word, if it is an optional + or - and decimal digits within the int32 range; any
 // other word is dropped (Item::not_a_number), the rest of the pending line stays.
 [[nodiscard]] Item take_number(Pending& pending, const LineSource& from, std::int32_t& value);

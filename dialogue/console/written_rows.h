@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console {
+#include "dialogue/console/limits.h"
 
-inline constexpr std::size_t row_capacity = 1024;
+namespace console {
 
 struct Row {
   char bytes[row_capacity];
