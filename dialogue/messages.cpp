@@ -153,8 +153,8 @@ void say_named_elsewhere(const goods::Claimed& claimed) {
 
 void say_claim(const goods::Claimed& claimed) {
   switch (claimed.claim) {
-    case goods::Claim::held: say(another_copy); break;
-    case goods::Claim::held_by_another: say(another_program); break;
+    case goods::Claim::another_copy: say(another_copy); break;
+    case goods::Claim::another_program: say(another_program); break;
     case goods::Claim::lock_file_barred:
       if (claimed.lock_file_owner[0] != '\0') {
         say_owned(goods::lock_name, claimed.lock_file_owner);

@@ -49,7 +49,7 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 // The working folder's claim (folder.h), taken once for the process. The lock ends with the
 // process, however the process ends. The copy that has it writes its line into the lock file.
 [[nodiscard]] Claim claim_folder();
-// Where the claim was refused: the copy the lock file names (held, named_elsewhere), or
+// Where the claim was refused: the copy the lock file names (another_copy, named_elsewhere), or
 // nullptr where it names none.
 [[nodiscard]] const LockOwner* claim_owner();
 // The system's reason for a refused claim (unwritable, not_a_file): an error number of the

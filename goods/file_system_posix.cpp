@@ -268,7 +268,7 @@ Claim judge_line(int fd, const LockOwner& self) {
   const Named said =
       what_the_line_names(bytes, static_cast<std::size_t>(n), self, still_runs, named);
   named_one = said == Named::running_here || said == Named::elsewhere;
-  return said == Named::running_here ? Claim::held
+  return said == Named::running_here ? Claim::another_copy
          : said == Named::elsewhere  ? Claim::named_elsewhere
                                      : Claim::ours;
 }
@@ -290,8 +290,8 @@ bool own_file(int fd) {
   return ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
 }
 
-// The lock file's claim: ours, held, barred, or none where no lock file can be made or locked
-// (then one this copy made is still removed at the end).
+// The lock file's claim: ours, another copy's, barred, or none where no lock file can be made or
+// locked (then one this copy made is still removed at the end).
 Claim claim_lock_file() {
   const LockOwner self = this_copy();
   for (int tries = 0; tries < 100; ++tries) {
@@ -323,7 +323,7 @@ Claim claim_lock_file() {
       return Claim::none;
     }
     ::close(fd);
-    if (locked == EWOULDBLOCK) return Claim::held;
+    if (locked == EWOULDBLOCK) return Claim::another_copy;
     if (locked != 0) return Claim::none;
   }
   return Claim::none;
@@ -428,7 +428,7 @@ Claim claim_folder() {
   }
   if (folder_locked == EWOULDBLOCK) {
     release_folder();
-    return Claim::held_by_another;
+    return Claim::another_program;
   }
   claimed = by_file == Claim::ours || folder_locked == 0;
   return claimed ? Claim::ours : Claim::none;

@@ -174,7 +174,7 @@ Claim judge_line(HANDLE file, const LockOwner& self) {
   if (!ReadFile(file, bytes, sizeof bytes, &n, &from_the_start) || n == 0) return Claim::ours;
   const Named said = what_the_line_names(bytes, n, self, still_runs, named);
   named_one = said == Named::running_here || said == Named::elsewhere;
-  return said == Named::running_here ? Claim::held
+  return said == Named::running_here ? Claim::another_copy
          : said == Named::elsewhere  ? Claim::named_elsewhere
                                      : Claim::ours;
 }
@@ -332,7 +332,7 @@ Claim claim_folder() {
     }
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::held;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::another_copy;
   // Still refused after a second: not a copy that was ending, a folder that takes no file. A
   // folder the user may not write refuses the lock file's making, and then has none to open.
   if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ACCESS_DENIED;

@@ -28,7 +28,8 @@ inline constexpr const char* order_file_new = "dinggou.dat.new";
 struct Claimed {
   Claim claim;
   int error;        // the system's reason (unwritable, not_a_file); 0 where it gave none
-  bool names_copy;  // the lock file names the copy that holds the folder (held, named_elsewhere)
+  bool names_copy;  // the lock file names the copy that holds the folder (another_copy,
+                    // named_elsewhere)
   LockOwner copy;   // that copy, where it names one
   // The user whose lock file bars the claim (lock_file_barred); empty where that cannot be told.
   char lock_file_owner[owner_size];

@@ -11,8 +11,8 @@ inline constexpr const char* lock_name = ".dinggou.lock";
 
 enum class Claim {
   ours,
-  held,              // by another copy of the program (its lock, or its line naming it live)
-  held_by_another,   // the folder is locked by a program not known to be this one
+  another_copy,      // another copy of the program has it (its lock, or its line naming it live)
+  another_program,   // the folder is locked by a program not known to be this one
   lock_file_barred,  // another user's lock file that may be neither opened nor removed
   not_a_file,        // a folder with files in it stands at the lock file's name
   named_elsewhere,   // the lock file names a copy on another host, or of the other build,

@@ -13,7 +13,7 @@ namespace goods::file_system {
 namespace {
 
 struct Entry {
-  memory::Kind kind;
+  memory::EntryType type;
   std::string bytes;
   int mode = 0644;
   std::string owner = "";  // another user's; empty: the program's own
@@ -55,12 +55,12 @@ Descriptor* descriptor(int fd) {
   return found == folder.open.end() ? nullptr : &found->second;
 }
 
-const char* kind_name(memory::Kind kind) {
-  switch (kind) {
-    case memory::Kind::file: return "(file)";
-    case memory::Kind::link: return "(link)";
-    case memory::Kind::directory: return "(directory)";
-    case memory::Kind::fifo: return "(fifo)";
+const char* type_name(memory::EntryType type) {
+  switch (type) {
+    case memory::EntryType::file: return "(file)";
+    case memory::EntryType::link: return "(link)";
+    case memory::EntryType::directory: return "(directory)";
+    case memory::EntryType::fifo: return "(fifo)";
   }
   return "";
 }
@@ -73,37 +73,40 @@ void memory::reset(std::span<const Fault> faults) {
 }
 
 void memory::put(std::string_view name, std::string_view bytes, int mode, std::string_view owner) {
-  folder.entries[std::string(name)] = {Kind::file, std::string(bytes), mode, std::string(owner)};
+  folder.entries[std::string(name)] = {EntryType::file, std::string(bytes), mode,
+                                       std::string(owner)};
 }
 
-void memory::put(std::string_view name, Kind kind) {
-  folder.entries[std::string(name)] = {kind, ""};
+void memory::put(std::string_view name, EntryType type) {
+  folder.entries[std::string(name)] = {type, ""};
 }
 
-std::optional<memory::Kind> memory::kind_of(std::string_view name) {
+std::optional<memory::EntryType> memory::type_of(std::string_view name) {
   const auto found = folder.entries.find(name);
   if (found == folder.entries.end()) return std::nullopt;
-  return found->second.kind;
+  return found->second.type;
 }
 
 std::optional<std::string> memory::file(std::string_view name) {
   const auto found = folder.entries.find(name);
-  if (found == folder.entries.end() || found->second.kind != Kind::file) return std::nullopt;
+  if (found == folder.entries.end() || found->second.type != EntryType::file) return std::nullopt;
   return found->second.bytes;
 }
 
 std::vector<std::string> memory::listing() {
   std::vector<std::string> names;
   for (const auto& [name, entry] : folder.entries) {
-    names.push_back(name + "=" + (entry.kind == Kind::file ? entry.bytes : kind_name(entry.kind)));
+    names.push_back(name + "=" +
+                    (entry.type == EntryType::file ? entry.bytes : type_name(entry.type)));
   }
   return names;
 }
 
 int memory::mode_of(std::string_view name) {
   const auto found = folder.entries.find(name);
-  return found == folder.entries.end() || found->second.kind != Kind::file ? -1
-                                                                           : found->second.mode;
+  return found == folder.entries.end() || found->second.type != EntryType::file
+             ? -1
+             : found->second.mode;
 }
 
 int memory::open_descriptors() { return static_cast<int>(folder.open.size()); }
@@ -130,7 +133,7 @@ int create_new(const char* name, const char* like) {
   if (folder.entries.contains(name)) return refused(Cause::exists);
   if (fails(memory::Call::create, name)) return refused(Cause::no_space);
   const int mode = others(like) ? -1 : memory::mode_of(like);
-  Entry& made = folder.entries[name] = {memory::Kind::file, "", mode >= 0 ? mode : 0644};
+  Entry& made = folder.entries[name] = {memory::EntryType::file, "", mode >= 0 ? mode : 0644};
   made.bytes.reserve(1024);  // the catalogue's records, written one by one, in one allocation
   folder.open[folder.next_fd] = {name, true, 0};
   return folder.next_fd++;
@@ -161,8 +164,8 @@ bool close(int fd) {
 
 bool replace(const char* from, const char* to, bool durably) {
   const auto source = folder.entries.find(from);
-  const std::optional<memory::Kind> target = memory::kind_of(to);
-  if (source == folder.entries.end() || target == memory::Kind::directory || others(to) ||
+  const std::optional<memory::EntryType> target = memory::type_of(to);
+  if (source == folder.entries.end() || target == memory::EntryType::directory || others(to) ||
       fails(memory::Call::replace, from)) {
     return refused(others(to) ? Cause::no_permission : Cause::other) == 0;
   }
@@ -178,14 +181,14 @@ bool replace(const char* from, const char* to, bool durably) {
 
 void remove(const char* name) {
   const auto found = folder.entries.find(name);
-  if (found != folder.entries.end() && found->second.kind != memory::Kind::directory &&
+  if (found != folder.entries.end() && found->second.type != memory::EntryType::directory &&
       found->second.owner.empty()) {
     folder.entries.erase(found);
   }
 }
 
 int open_regular(const char* name) {
-  if (memory::kind_of(name) != memory::Kind::file) return -1;
+  if (memory::type_of(name) != memory::EntryType::file) return -1;
   folder.open[folder.next_fd] = {name, false, 0};
   return folder.next_fd++;
 }
@@ -217,8 +220,8 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
 
 Claim claim_folder() {
   if (folder.claimed) return Claim::ours;
-  if (fails(memory::Call::claim, "")) return Claim::held;
-  if (fails(memory::Call::other_lock, "")) return Claim::held_by_another;
+  if (fails(memory::Call::claim, "")) return Claim::another_copy;
+  if (fails(memory::Call::other_lock, "")) return Claim::another_program;
   if (fails(memory::Call::barred, "")) {
     memory::put(lock_name, "", 0600, "nobody");
     return Claim::lock_file_barred;

@@ -2,7 +2,7 @@
 // The data files' system part in memory, for the fuzzer and the in-process tests, as
 // platform_buffer.h is for the console: one folder of names, each a file with its bytes or
 // something no data file may be written through (a link, a directory, a FIFO), and faults
-// given as data: the n-th call of a kind on a name fails.
+// given as data: the n-th call of one sort on a name fails.
 
 #include <optional>
 #include <span>
@@ -12,7 +12,7 @@
 
 namespace goods::file_system::memory {
 
-enum class Kind { file, link, directory, fifo };
+enum class EntryType { file, link, directory, fifo };
 
 enum class Call {
   create,       // create_new(name): refused, as on a full folder
@@ -40,13 +40,13 @@ void reset(std::span<const Fault> faults = {});
 // A file; another user's where `owner` is given.
 void put(std::string_view name, std::string_view bytes, int mode = 0644,
          std::string_view owner = "");
-void put(std::string_view name, Kind kind);
+void put(std::string_view name, EntryType type);
 
 // What is at `name`: nullopt for nothing.
-std::optional<Kind> kind_of(std::string_view name);
+std::optional<EntryType> type_of(std::string_view name);
 // The bytes of the file at `name`; nullopt where there is no file.
 std::optional<std::string> file(std::string_view name);
-// Every name in the folder, in order, and what it holds: "name=bytes" for a file, "name=(kind)"
+// Every name in the folder, in order, and what it holds: "name=bytes" for a file, "name=(type)"
 // for anything else.
 std::vector<std::string> listing();
 // The permission bits of the file at `name`; -1 where there is no file. A new one gets 0644,

@@ -22,8 +22,8 @@ namespace {
 
 using encoding::gbk;
 using goods::file_system::memory::Call;
+using goods::file_system::memory::EntryType;
 using goods::file_system::memory::Fault;
-using goods::file_system::memory::Kind;
 namespace memory = goods::file_system::memory;
 
 std::string listed(const std::string& name, const std::string& bytes) { return name + "=" + bytes; }
@@ -48,8 +48,8 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
   struct Case {
     const char* what;
     std::vector<Fault> faults = {};
-    Kind at_name = Kind::file;      // what stands at dinggou.dat: the old line in a file
-    bool file_at_new_name = false;  // a file of someone else's at dinggou.dat.new
+    EntryType at_name = EntryType::file;  // what stands at dinggou.dat: the old line in a file
+    bool file_at_new_name = false;        // a file of someone else's at dinggou.dat.new
     goods::Written written;
     std::vector<std::string> after;
   };
@@ -86,15 +86,15 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
        .written = Written::whole,
        .after = replaced},
       {.what = "a link at the name is replaced",
-       .at_name = Kind::link,
+       .at_name = EntryType::link,
        .written = Written::whole,
        .after = replaced},
       {.what = "a FIFO at the name is replaced",
-       .at_name = Kind::fifo,
+       .at_name = EntryType::fifo,
        .written = Written::whole,
        .after = replaced},
       {.what = "a directory at the name stays",
-       .at_name = Kind::directory,
+       .at_name = EntryType::directory,
        .written = Written::not_in_place,
        .after = {listed(name, "(directory)")}},
       {.what = "a file at the new name is never written through",
@@ -105,7 +105,7 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     memory::reset(c.faults);
-    if (c.at_name == Kind::file) {
+    if (c.at_name == EntryType::file) {
       memory::put(name, old_order);
     } else {
       memory::put(name, c.at_name);
@@ -192,7 +192,7 @@ TEST(Files, StartUpsWriteOfTheCatalogue) {
     SCOPED_TRACE(c.what);
     memory::reset(c.faults);
     if (c.link) {
-      memory::put("shangpin.dat", Kind::link);
+      memory::put("shangpin.dat", EntryType::link);
     } else {
       memory::put("shangpin.dat", c.old_file, 0600);
     }
@@ -220,7 +220,7 @@ TEST(Files, TheClaimRemovesLeftoversOrTouchesNothing) {
     memory::put("shangpin.dat.new", "left by a crash");
     memory::put("other.new", "not the program's");
     EXPECT_EQ(goods::claim_folder().claim,
-              held_elsewhere ? goods::Claim::held : goods::Claim::ours);
+              held_elsewhere ? goods::Claim::another_copy : goods::Claim::ours);
     std::vector<std::string> after = {listed("other.new", "not the program's")};
     if (held_elsewhere) {
       after = {listed("dinggou.dat.new", "left by a crash"), after[0],

@@ -50,9 +50,9 @@ bool name_says_utf8(const char* name) {
 
 // Output converted for a UTF-8 terminal: a GBK character takes at most 3 bytes there, and an
 // unconvertible byte becomes '?'. A lead byte at the end of one write waits for its trail.
-char held[1];
-std::size_t held_len = 0;
-char converted[(write_size + sizeof held) * 3 / 2 + 8];
+char unfinished[1];
+std::size_t unfinished_size = 0;
+char converted[(write_size + sizeof unfinished) * 3 / 2 + 8];
 
 // What the terminal cannot show of the program's GBK: the whole character iconv refuses (a
 // pair with no Unicode form, as the user-defined area's), a '?' for each column the program
@@ -97,7 +97,7 @@ bool posix::locale_is_utf8() {
 bool posix::messages_are_chinese() { return names_chinese(locale_named("LC_MESSAGES")); }
 
 bool posix::convert_output() {
-  held_len = 0;
+  unfinished_size = 0;
   if (to_terminal == none) to_terminal = open_conversion("UTF-8", "GBK");
   return to_terminal != none;
 }
@@ -119,19 +119,20 @@ bool posix::convert_input() {
 bool posix::write_converted(const char* bytes, std::size_t size) {
   if (size == 0) return true;
   char* out = converted;
-  if (held_len > 0) {  // the held lead byte and what follows it make one character
-    const char pair[2] = {held[0], bytes[0]};
-    held_len = 0;
+  if (unfinished_size > 0) {  // the unfinished lead byte and what follows it make one character
+    const char pair[2] = {unfinished[0], bytes[0]};
+    unfinished_size = 0;
     if (convert(to_terminal, pair, 2, out, shown_as_question_mark) == 2) ++bytes, --size;
   }
   const std::size_t taken = convert(to_terminal, bytes, size, out, shown_as_question_mark);
-  if (taken < size) held[held_len++] = bytes[taken];  // a lead byte: at most one is left
+  if (taken < size)
+    unfinished[unfinished_size++] = bytes[taken];  // a lead byte: at most one is left
   return write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
 }
 
 bool posix::finish_output() {
-  const bool written = held_len == 0 || write_all(STDOUT_FILENO, "?", 1);
-  held_len = 0;
+  const bool written = unfinished_size == 0 || write_all(STDOUT_FILENO, "?", 1);
+  unfinished_size = 0;
   return written;
 }
 

@@ -57,9 +57,9 @@ bool is_console(HANDLE handle) {
 // ---- output
 
 // The start of a character at the end of one write waits for its rest, so that the console
-// never gets half a character: `joined` begins with what is held.
+// never gets half a character: `joined` begins with what is unfinished.
 char joined[3 + write_size];
-std::size_t held_size = 0;
+std::size_t unfinished_size = 0;
 
 int first_output_error = 0;  // the reason the first write of the output failed
 
@@ -71,13 +71,13 @@ bool write_all(const char* bytes, std::size_t size, HANDLE to) {
 void write_to_console(const char* bytes, std::size_t size) {
   while (size > 0) {
     const std::size_t part = size < write_size ? size : write_size;
-    std::memcpy(joined + held_size, bytes, part);
-    const std::size_t total = held_size + part;
+    std::memcpy(joined + unfinished_size, bytes, part);
+    const std::size_t total = unfinished_size + part;
     const std::size_t tail = encoding::characters::unfinished_tail(
         reinterpret_cast<const unsigned char*>(joined), total);
     write_all(joined, total - tail, output);
     std::memmove(joined, joined + total - tail, tail);
-    held_size = tail;
+    unfinished_size = tail;
     bytes += part;
     size -= part;
   }
@@ -186,7 +186,7 @@ Streams start() {
   // Nothing of the C library reads or writes these streams; binary all the same.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
-  held_size = 0;
+  unfinished_size = 0;
   key_len = key_pos = 0;
   key_mode = false;
   // A program whose streams are pipes or files still belongs to its console and gets its events.
@@ -216,8 +216,8 @@ void wait_before_the_window_closes() {
 }  // namespace
 
 void finish() {
-  if (held_size > 0) (void)write_all("?", 1, output);
-  held_size = 0;
+  if (unfinished_size > 0) (void)write_all("?", 1, output);
+  unfinished_size = 0;
   wait_before_the_window_closes();
   windows::give_back_code_pages();
 }

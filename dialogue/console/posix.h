@@ -38,8 +38,8 @@ bool messages_are_chinese();
 // terminal's UTF-8 to GBK for typed input. False for one the C library cannot make.
 bool convert_output();
 bool convert_input();
-// Writes GBK bytes to standard output as UTF-8; what is held of a character that the next
-// write finishes is given out by finish_output(). False if not all could be written.
+// Writes GBK bytes to standard output as UTF-8; the start of a character that the
+// next write finishes is given out by finish_output(). False if not all could be written.
 bool write_converted(const char* bytes, std::size_t size);
 bool finish_output();
 // A whole GBK text as UTF-8 in `utf8`, whose size is `room`; its length, 0 where it has no room

@@ -135,7 +135,7 @@ TEST_F(InAFolder, TheClaim) {
     char held;
     ::close(go[1]);
     const bool waited = ::read(go[0], &held, 1) == 1;
-    ::_exit(waited && fs::claim_folder() == goods::Claim::held ? 0 : 1);
+    ::_exit(waited && fs::claim_folder() == goods::Claim::another_copy ? 0 : 1);
   }
   ::close(go[0]);
   const mode_t mask = ::umask(077);
