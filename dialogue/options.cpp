@@ -13,9 +13,9 @@ namespace {
 
 using encoding::gbk;
 
-// The help, the same on every system but for two places: the system's own way to ask for it
-// follows the help option (console::system_help_option), and the system's own part comes last
-// (console::help_for_this_system): the keys that edit a line there, the encoding, the manual.
+// The help, the same on every system but for what the system's facts choose
+// (console::help_facts): the system's own way to ask for it follows the help option, and the
+// system's part comes last: the keys that edit a line there, the encoding, the manual.
 constexpr std::string_view usage_options =
     "Usage: dinggou\n"
     "Order goods from a catalogue of ten stationery articles, in a dialogue in\n"
@@ -68,6 +68,68 @@ constexpr std::string_view usage_in_chinese =
         "  dinggou.dat    最近一次订购的订单行\n"
         "\n">;
 
+struct InBoth {
+  std::string_view english, chinese;
+  std::string_view in(bool in_chinese) const { return in_chinese ? chinese : english; }
+};
+
+constexpr InBoth slash_question_option = {
+    "  /?             the same, as Windows programs are asked\n",
+    gbk<"  /?             同 --help，Windows 程序的问法\n">};
+
+constexpr InBoth line_editor_keys = {
+    "Typing a line on a terminal:\n"
+    "  Backspace, erase key  take back a character\n"
+    "  Ctrl-U, Ctrl-W        take back the line before the cursor, the word before\n"
+    "  Ctrl-K, Alt-D         take back the line after the cursor, the word after\n"
+    "  Ctrl-Y                put back what was taken back last\n"
+    "  Ctrl-T, Ctrl-L        swap two characters; clear the screen\n"
+    "  Left, Right           move (Ctrl-B, Ctrl-F); Home, End (Ctrl-A, Ctrl-E)\n"
+    "  Ctrl-Left, -Right     a word back, a word on (Alt-B, Alt-F)\n"
+    "  Delete                takes the character at the cursor\n"
+    "  Up, Down              lines typed earlier at prompts of the same kind\n"
+    "  Ctrl-D                on an empty line, the end of input; else Delete\n"
+    "\n",
+    gbk<"在终端中输入一行时：\n"
+        "  退格键           删除光标前的一个字符\n"
+        "  Ctrl-U、Ctrl-W   删除光标前的部分，删除光标前的一个词\n"
+        "  Ctrl-K、Alt-D    删除光标后的部分，删除光标后的一个词\n"
+        "  Ctrl-Y           放回最近删除的内容\n"
+        "  Ctrl-T、Ctrl-L   交换两个字符；清屏\n"
+        "  左右方向键       移动光标（Ctrl-B、Ctrl-F）\n"
+        "  Home、End        移到行首或行尾（Ctrl-A、Ctrl-E）\n"
+        "  Ctrl-左右方向键  按词移动光标（Alt-B、Alt-F）\n"
+        "  Delete           删除光标处的字符\n"
+        "  上下方向键       调出本次运行中同类提示下输入过的内容\n"
+        "  Ctrl-D           在空行上表示输入结束，否则与 Delete 相同\n"
+        "\n">};
+// The console window's own line editing, which the program keeps.
+constexpr InBoth console_window_keys = {
+    "Typing a line in the console window:\n"
+    "  Backspace            takes back a character\n"
+    "  Left, Right          move; Home, End to the line's ends\n"
+    "  Up, Down             lines typed before\n"
+    "  Esc                  clears the line\n"
+    "  Ctrl-Z, then Enter   on an empty line, the end of input\n"
+    "\n",
+    gbk<"在控制台窗口中输入一行时：\n"
+        "  退格键            删除光标前的一个字符\n"
+        "  左右方向键        移动光标；Home、End 移到行首或行尾\n"
+        "  上下方向键        调出之前输入过的行\n"
+        "  Esc               清除整行\n"
+        "  Ctrl-Z 再按回车   在空行上表示输入结束\n"
+        "\n">};
+
+constexpr InBoth gbk_or_locales_utf8 = {
+    "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n",
+    gbk<"文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n">};
+constexpr InBoth code_page_936 = {"While the program runs, the console uses code page 936 (GBK).\n",
+                                  gbk<"程序运行时控制台使用代码页 936（GBK）。\n">};
+
+constexpr InBoth man_page = {"The manual: man dinggou\n", gbk<"完整的说明：man dinggou\n">};
+constexpr InBoth text_beside_program = {"The manual: manual.txt, beside dinggou.exe\n",
+                                        gbk<"完整的说明：dinggou.exe 所在文件夹中的手册.txt\n">};
+
 // As GNU programs give it: the name and version, then the copyright and the licence.
 constexpr std::string_view version =
     "dinggou " DINGGOU_VERSION
@@ -87,7 +149,8 @@ constexpr std::string_view version_in_chinese =
 bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
 
 bool asks_for_help(const char* argument) {
-  return is(argument, "--help") || is(argument, "-h") || console::is_system_help(argument);
+  return is(argument, "--help") || is(argument, "-h") ||
+         (is(argument, "/?") && console::help_facts().slash_question);
 }
 
 // An answer on standard output, in parts: status 0, or 1 (and nothing more said) if it could
@@ -99,15 +162,27 @@ int answer(std::initializer_list<std::string_view> parts) {
   return 0;
 }
 
+using Facts = console::HelpFacts;
+
+int help(bool chinese, const Facts& facts) {
+  return answer(
+      {chinese ? usage_options_in_chinese : usage_options,
+       facts.slash_question ? slash_question_option.in(chinese) : "",
+       chinese ? usage_in_chinese : usage,
+       (facts.editing == Facts::Editing::line_editor ? line_editor_keys : console_window_keys)
+           .in(chinese),
+       (facts.encoding == Facts::Encoding::gbk_or_locales_utf8 ? gbk_or_locales_utf8
+                                                               : code_page_936)
+           .in(chinese),
+       (facts.manual == Facts::Manual::man_page ? man_page : text_beside_program).in(chinese)});
+}
+
 }  // namespace
 
 int answer_arguments(int argc, char** argv) {
   const char* argument = argv[1];
   if (argc == 2 && asks_for_help(argument)) {
-    const bool chinese = console::user_reads_chinese();
-    return answer({chinese ? usage_options_in_chinese : usage_options,
-                   console::system_help_option(chinese), chinese ? usage_in_chinese : usage,
-                   console::help_for_this_system(chinese)});
+    return help(console::user_reads_chinese(), console::help_facts());
   }
   if (argc == 2 && is(argument, "--version")) {
     return answer({console::user_reads_chinese() ? version_in_chinese : version});

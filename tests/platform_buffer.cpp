@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dialogue/console/command_line.h"
+
 namespace console::platform {
 namespace {
 
@@ -120,11 +122,10 @@ bool write_answer(const char* bytes, std::size_t size) {
   return true;
 }
 
-std::string_view help_for_this_system(bool) { return "The manual: man dinggou\n"; }
-
-bool is_system_help(const char*) { return false; }
-
-std::string_view system_help_option(bool) { return {}; }
+HelpFacts help_facts() {
+  return {HelpFacts::Editing::line_editor, HelpFacts::Encoding::gbk_or_locales_utf8,
+          HelpFacts::Manual::man_page, false};
+}
 
 // Called for every byte in key mode: kept to plain pointers and the C library.
 std::size_t read(unsigned char* bytes, std::size_t size) {

@@ -1,10 +1,13 @@
 #pragma once
 // What the command line's answers need of the system, before the dialogue starts and without
-// it: the user's language, the help's bytes out, where the manual is. Each system's platform
-// file implements it, as it does platform.h.
+// it: the user's language, the help's bytes out, and the facts of the system that the help
+// tells (its sentences are the help's own). Each system's platform file implements it, as it
+// does platform.h.
 
 #include <cstddef>
 #include <string_view>
+
+#include "dialogue/console/words.h"
 
 namespace console::platform {
 
@@ -15,12 +18,7 @@ bool user_reads_chinese();
 // terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
 // could be written.
 [[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
-// The help's last part, in GBK: the keys that edit a line on this system, the encoding, where
-// the manual is.
-std::string_view help_for_this_system(bool chinese);
-// Whether `argument` asks for help as the system's own programs are asked ("/?" on Windows).
-bool is_system_help(const char* argument);
-// That option's row in the help's list of options, in GBK; empty where there is none.
-std::string_view system_help_option(bool chinese);
+// What the help tells of this system (words.h).
+HelpFacts help_facts();
 
 }  // namespace console::platform

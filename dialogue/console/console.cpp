@@ -106,13 +106,7 @@ bool write_answer(std::string_view gbk) { return platform::write_answer(gbk.data
 
 bool user_reads_chinese() { return platform::user_reads_chinese(); }
 
-std::string_view help_for_this_system(bool chinese) {
-  return platform::help_for_this_system(chinese);
-}
-
-bool is_system_help(const char* argument) { return platform::is_system_help(argument); }
-
-std::string_view system_help_option(bool chinese) { return platform::system_help_option(chinese); }
+HelpFacts help_facts() { return platform::help_facts(); }
 
 void write_message(std::string_view gbk) {
   flush(state.output);

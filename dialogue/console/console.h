@@ -59,9 +59,7 @@ void write_message(std::string_view gbk);
 void write_message_as_given(std::string_view bytes);
 // The system's reason for the first write of the dialogue's output that failed; 0 if none has.
 int output_error();
-std::string_view help_for_this_system(bool chinese);
-bool is_system_help(const char* argument);
-std::string_view system_help_option(bool chinese);
+HelpFacts help_facts();
 
 // One key press: 0-255, key_other or key_end_of_input.
 [[nodiscard]] int read_key();

@@ -317,41 +317,10 @@ bool write_answer(const char* bytes, std::size_t size) {
   return (!converting_output || posix::finish_output()) && written;
 }
 
-std::string_view help_for_this_system(bool chinese) {
-  return chinese ? gbk<"在终端中输入一行时：\n"
-                       "  退格键           删除光标前的一个字符\n"
-                       "  Ctrl-U、Ctrl-W   删除光标前的部分，删除光标前的一个词\n"
-                       "  Ctrl-K、Alt-D    删除光标后的部分，删除光标后的一个词\n"
-                       "  Ctrl-Y           放回最近删除的内容\n"
-                       "  Ctrl-T、Ctrl-L   交换两个字符；清屏\n"
-                       "  左右方向键       移动光标（Ctrl-B、Ctrl-F）\n"
-                       "  Home、End        移到行首或行尾（Ctrl-A、Ctrl-E）\n"
-                       "  Ctrl-左右方向键  按词移动光标（Alt-B、Alt-F）\n"
-                       "  Delete           删除光标处的字符\n"
-                       "  上下方向键       调出本次运行中同类提示下输入过的内容\n"
-                       "  Ctrl-D           在空行上表示输入结束，否则与 Delete 相同\n"
-                       "\n"
-                       "文字用 GBK 编码；区域设置为 UTF-8 时，终端上显示和输入的都是 UTF-8。\n"
-                       "完整的说明：man dinggou\n">
-                 : "Typing a line on a terminal:\n"
-                   "  Backspace, erase key  take back a character\n"
-                   "  Ctrl-U, Ctrl-W        take back the line before the cursor, the word before\n"
-                   "  Ctrl-K, Alt-D         take back the line after the cursor, the word after\n"
-                   "  Ctrl-Y                put back what was taken back last\n"
-                   "  Ctrl-T, Ctrl-L        swap two characters; clear the screen\n"
-                   "  Left, Right           move (Ctrl-B, Ctrl-F); Home, End (Ctrl-A, Ctrl-E)\n"
-                   "  Ctrl-Left, -Right     a word back, a word on (Alt-B, Alt-F)\n"
-                   "  Delete                takes the character at the cursor\n"
-                   "  Up, Down              lines typed earlier at prompts of the same kind\n"
-                   "  Ctrl-D                on an empty line, the end of input; else Delete\n"
-                   "\n"
-                   "Text is GBK; UTF-8 on a terminal whose locale is UTF-8.\n"
-                   "The manual: man dinggou\n";
+HelpFacts help_facts() {
+  return {HelpFacts::Editing::line_editor, HelpFacts::Encoding::gbk_or_locales_utf8,
+          HelpFacts::Manual::man_page, false};
 }
-
-bool is_system_help(const char*) { return false; }
-
-std::string_view system_help_option(bool) { return {}; }
 
 // A continue or a new size ends the wait, as the signal itself would if it came a moment later.
 bool input_waiting(int wait_ms) {

@@ -293,33 +293,9 @@ void write_message_as_given(const char* bytes, std::size_t size) {
   (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE), CP_ACP);
 }
 
-// The console window's own line editing, which the program keeps.
-std::string_view help_for_this_system(bool chinese) {
-  return chinese ? gbk<"在控制台窗口中输入一行时：\n"
-                       "  退格键            删除光标前的一个字符\n"
-                       "  左右方向键        移动光标；Home、End 移到行首或行尾\n"
-                       "  上下方向键        调出之前输入过的行\n"
-                       "  Esc               清除整行\n"
-                       "  Ctrl-Z 再按回车   在空行上表示输入结束\n"
-                       "\n"
-                       "程序运行时控制台使用代码页 936（GBK）。\n"
-                       "完整的说明：dinggou.exe 所在文件夹中的手册.txt\n">
-                 : "Typing a line in the console window:\n"
-                   "  Backspace            takes back a character\n"
-                   "  Left, Right          move; Home, End to the line's ends\n"
-                   "  Up, Down             lines typed before\n"
-                   "  Esc                  clears the line\n"
-                   "  Ctrl-Z, then Enter   on an empty line, the end of input\n"
-                   "\n"
-                   "While the program runs, the console uses code page 936 (GBK).\n"
-                   "The manual: manual.txt, beside dinggou.exe\n";
-}
-
-bool is_system_help(const char* argument) { return std::strcmp(argument, "/?") == 0; }
-
-std::string_view system_help_option(bool chinese) {
-  return chinese ? gbk<"  /?             同 --help，Windows 程序的问法\n">
-                 : "  /?             the same, as Windows programs are asked\n";
+HelpFacts help_facts() {
+  return {HelpFacts::Editing::console_window, HelpFacts::Encoding::code_page_936,
+          HelpFacts::Manual::text_beside_program, true};
 }
 
 // A key press on the console is read whole: only what is left of it is waiting, and an ESC

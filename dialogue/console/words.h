@@ -17,4 +17,17 @@ enum class Kind { goods_name, model, number, address, count };
 // A number read: taken, a word that is no number (dropped), or the end of input.
 enum class Item { taken, not_a_number, end };
 
+// What the help tells of the system the program runs on; the help's sentences are its own.
+struct HelpFacts {
+  // Whose keys edit a typed line: the program's own line editor on a terminal, or the Windows
+  // console window's own editing, which the program keeps.
+  enum class Editing { line_editor, console_window } editing;
+  // What the text is in: GBK, or UTF-8 where the terminal's locale is; or GBK as the Windows
+  // console's code page 936 while the program runs.
+  enum class Encoding { gbk_or_locales_utf8, code_page_936 } encoding;
+  // Where the manual is: a manual page, or a text file beside the program.
+  enum class Manual { man_page, text_beside_program } manual;
+  bool slash_question;  // "/?" asks for help, as the system's own programs are asked
+};
+
 }  // namespace console
