@@ -17,8 +17,8 @@
 #include "goods/files.h"
 #include "goods/records.h"
 #include "goods/state.h"
-#include "tests/file_system_memory.h"
-#include "tests/platform_buffer.h"
+#include "tests/doubles/file_system_memory.h"
+#include "tests/doubles/platform_buffer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the data files need of the system under them, and nothing more. Each system has one
 // file that implements it (file_system_posix.cpp, file_system_windows.cpp), chosen by the build,
-// and the tests have one in memory (tests/file_system_memory.cpp); the files' own rules
+// and the tests have one in memory (tests/doubles/file_system_memory.cpp); the files' own rules
 // (files.cpp) are the same everywhere. Descriptors are the C library's.
 
 #include <cstddef>

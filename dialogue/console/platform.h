@@ -2,7 +2,7 @@
 // What the console needs of the system under it, and nothing more. Each system has its files
 // (platform_posix.cpp with signals_posix.cpp and conversion_posix.cpp; platform_windows.cpp
 // with signals_windows.cpp), chosen by the build, and the tests have a double
-// (tests/platform_buffer.cpp); the console's own rules are the same everywhere.
+// (tests/doubles/platform_buffer.cpp); the console's own rules are the same everywhere.
 
 #include <cstddef>
 #include <cstdlib>

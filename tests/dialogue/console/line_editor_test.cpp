@@ -1,0 +1,596 @@
+// The line editor in-process (line_editor.h, editing.h), reading from arrivals of bytes:
+// readline's keys and the line each gives, and what its screen shows, row and cursor.
+
+#include "dialogue/console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialogue/console/console.h"
+#include "encoding/gbk.h"
+#include "tests/harness/bytes.h"
+#include "tests/harness/console_input.h"
+#include "tests/harness/screen_model.h"
+
+namespace {
+
+namespace in_process {
+
+using namespace harness::console_input;
+
+// Keys of readline's emacs mode, and the line each gives as readline's does (bash's read -e):
+// Alt's keys as terminals send them, ESC and the letter, never typed into the line.
+TEST(LineEditor, ReadlinesKeys) {
+  const Case cases[] = {
+      {"Alt-B a word back",
+       {{"ab cd\x1b"
+         "bx\n"}},
+       true,
+       "ww",
+       {"ab", "xcd"}},
+      {"Alt-F a word on",
+       {{"ab cd\x01\x1b"
+         "fx\n"}},
+       true,
+       "ww",
+       {"abx", "cd"}},
+      {"Alt-Backspace the word before", {{"abc\x1b\x7fx\n"}}, true, "w", {"x"}},
+      {"Alt-D the word after",
+       {{"ab cd\x01\x1b"
+         "dx\n"}},
+       true,
+       "ww",
+       {"x", "cd"}},
+      {"an Alt key readline binds to nothing",
+       {{"ab\x1b"
+         "zc\n"}},
+       true,
+       "w",
+       {"abc"}},
+      {"ESC twice, then Alt-B",
+       {{"ab cd\x1b\x1b"
+         "bx\n"}},
+       true,
+       "ww",
+       {"ab", "xcd"}},
+      {"Ctrl-B and Ctrl-F",
+       {{"ac\x02"
+         "b\x01\x06"
+         "0\n"}},
+       true,
+       "w",
+       {"a0bc"}},
+      {"Ctrl-K the rest of the line", {{"abcd\x01\x06\x0bx\n"}}, true, "w", {"ax"}},
+      {"rxvt's Ctrl-Left and Ctrl-Right", {{"ab cd\x1bOdx\x1bOcy\n"}}, true, "ww", {"ab", "xcdy"}},
+      {"Ctrl-Y yanks what Ctrl-K took", {{"abcd\x01\x06\x0b\x01\x19\n"}}, true, "w", {"bcda"}},
+      // Kills in a row make one: two Ctrl-W, one yank of both words, in their order.
+      {"kills in a row yanked as one",
+       {{"ab cd ef\x17\x17\x01\x19\n"}},
+       true,
+       "ww",
+       {"cd", "efab"}},
+      {"a kill after a move starts anew", {{"ab cd\x17\x02\x17\x05\x19\n"}}, true, "w", {"ab"}},
+      {"Ctrl-T at the end, the last two", {{"abc\x14\n"}}, true, "w", {"acb"}},
+      {"Ctrl-T within, and the cursor past both", {{"abc\x01\x06\x14x\n"}}, true, "w", {"baxc"}},
+      {"Ctrl-T takes Chinese characters whole",
+       {{pen + "\x14\n"}},
+       true,
+       "w",
+       {"\xB1\xCA\xB8\xD6"}},
+      {"Ctrl-L draws the line again, which goes on",
+       {{"ab\x0c"
+         "c\n"}},
+       true,
+       "w",
+       {"abc"}},
+      {"Alt-U, Alt-L and Alt-C: the word after the cursor, then the cursor after it",
+       {{"ab cD ef\x01\x1b"
+         "u\x1b"
+         "c\x1b"
+         "l\n"}},
+       true,
+       "www",
+       {"AB", "Cd", "ef"}},
+      {"Alt-U leaves Chinese characters as they are",
+       {{"a" + pen +
+         "b\x01\x1b"
+         "u\n"}},
+       true,
+       "w",
+       {"A" + pen + "B"}},
+      {"Alt-T at a word's start: the word before it and it change places",
+       {{"ab cd ef\x01\x1b"
+         "f\x06\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"cd", "ab", "ef"}},
+      {"Alt-T in the line's first word changes nothing, as in readline",
+       {{"ab cd ef\x01\x06\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"ab", "cd", "ef"}},
+      {"Alt-T at the end: the last two",
+       {{"ab cd ef\x1b"
+         "t\n"}},
+       true,
+       "www",
+       {"ab", "ef", "cd"}},
+      {"Ctrl-_ takes back the typing in a row",
+       {{"ab\x17"
+         "cd\x1f\n"}},
+       true,
+       "w",
+       {"end"}},
+      {"and each change before it", {{"ab cd\x17\x1f\x1f\n"}}, true, "w", {"end"}},
+      {"Ctrl-X Ctrl-U as Ctrl-_", {{"ab cd\x17\x18\x15\n"}}, true, "ww", {"ab", "cd"}},
+      {"Alt-Left and Alt-Right as xterm sends them",
+       {{"ab cd\x1b[1;3Dx\x1b[1;3Cy\n"}},
+       true,
+       "ww",
+       {"ab", "xcdy"}},
+      {"Ctrl-V puts a control byte into the line",
+       {{"a\x16\x01"
+         "b\n"}},
+       true,
+       "w",
+       {"a\x01"
+        "b"}},
+      {"and an escape sequence, byte by byte", {{"a\x16\x1b[Db\n"}}, true, "w", {"a\x1b[Db"}},
+      {"and Enter", {{"a\x16\rb\n"}}, true, "ww", {"a", "b"}},
+      {"Alt-B at the start of the next line is no longer pending",
+       {{"ab\x1b\nb\n"}},
+       true,
+       "ww",
+       {"ab", "b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+  // readline keeps its own Ctrl-U and Ctrl-W whatever stty says, and adds the terminal's.
+  const console::platform::LineSettings undefined{.editing_keys = {.kill = -1, .word_erase = -1}};
+  const Case kill{"Ctrl-U with stty kill undef", {{"abc\x15xy\n"}}, true, "w", {"xy"}};
+  EXPECT_EQ(run(kill, true, undefined), kill.got);
+  const Case word{"Ctrl-W with stty werase undef", {{"ab cd\x17\n"}}, true, "ww", {"ab", "end"}};
+  EXPECT_EQ(run(word, true, undefined), word.got);
+  const console::platform::LineSettings no_eof{.editing_keys = {.end_of_file = -1}};
+  const Case deletes{"Ctrl-D with stty eof undef", {{"ab\x01\x04\n"}}, true, "w", {"b"}};
+  EXPECT_EQ(run(deletes, true, no_eof), deletes.got);
+  const Case ends{"and on an empty line", {{"\x04"}, {"x\n", 1000}}, true, "w", {"end"}};
+  EXPECT_EQ(run(ends, true, no_eof), ends.got);
+  // Ctrl-L clears the screen first; a character that no longer fits rings the bell.
+  const Case clear{"", {{"ab\x0c\n"}}, true, "w", {"ab"}};
+  EXPECT_EQ(run(clear, true), clear.got);
+  EXPECT_NE(std::string(console::platform::output()).find("\x1b[H\x1b[2J"), std::string::npos);
+  const Case full{"", {{zeros + "78\n"}}, true, "n", {"7"}};
+  EXPECT_EQ(run(full, true), full.got);
+  EXPECT_NE(std::string(console::platform::output()).find("\a"), std::string::npos);
+  // A control byte in the line shows as readline shows it, and takes its two columns.
+  const Case caret{"",
+                   {{"a\x16\x01"
+                     "b\x7f\n"}},
+                   true,
+                   "w",
+                   {"a\x01"}};
+  EXPECT_EQ(run(caret, true), caret.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a^Ab"), std::string::npos);
+  const console::platform::LineSettings hash{.editing_keys = {.kill = '#'}};
+  const Case both{"the stty kill key beside Ctrl-U", {{"ab#cd\x15x\n"}}, true, "w", {"x"}};
+  EXPECT_EQ(run(both, true, hash), both.got);
+}
+
+// The line editor: what a finished line gives is what the terminal's line mode would have
+// given for the same keys, minus the editing.
+TEST(LineEditor, EditingKeys) {
+  const Case cases[] = {
+      {"typed", {{"abc\n"}}, true, "w", {"abc"}},
+      {"the erase key takes a GBK character", {{pen + "\xB1\xCA\x7f\n"}}, true, "w", {pen}},
+      {"and so does backspace",
+       {{"ab\x08"
+         "c\n"}},
+       true,
+       "w",
+       {"ac"}},
+      {"a GB18030 character of four bytes", {{"a\x81\x30\x81\x30\x7f\n"}}, true, "w", {"a"}},
+      {"the kill key takes the line", {{"abc\x15xy\n"}}, true, "w", {"xy"}},
+      // As readline's unix-line-discard: what follows the cursor stays.
+      {"the kill key takes the line before the cursor", {{"abc\x1b[D\x15x\n"}}, true, "w", {"xc"}},
+      {"Ctrl-Left and Ctrl-Right move a word",
+       {{"ab cd\x1b[1;5Dx\x1b[1;5Cy\n"}},
+       true,
+       "ww",
+       {"ab", "xcdy"}},
+      {"Ctrl-Left as rxvt sends it, twice",
+       {{"ab cd\x1b[5D\x1b[5Dx\n"}},
+       true,
+       "ww",
+       {"xab", "cd"}},
+      {"the Linux console's F1 is no Up", {{"abc\n\x1b[[A\n"}}, true, "ww", {"abc", "end"}},
+      {"the word-erase key the last word", {{"ab cd  \x17\n"}}, true, "ww", {"ab", "end"}},
+      {"left, then text inserted", {{"ac\x1b[Db\n"}}, true, "w", {"abc"}},
+      {"Ctrl-A and Ctrl-E",
+       {{"bc\x01"
+         "a\x05"
+         "d\n"}},
+       true,
+       "w",
+       {"abcd"}},
+      {"Home and End, as terminals send them",
+       {{"c\x1b[Hb\x1bOHa\x1b[F1\x1b[1~0\x1b[4~2\x1bOF3\x1b[7~\x1b[8~4\n"}},
+       true,
+       "w",
+       {"0abc1234"}},
+      {"left and right over a GBK character",
+       {{pen + "\x1b[D\x1b[D\x1b[Cx\n"}},
+       true,
+       "w",
+       {"\xB8\xD6x\xB1\xCA"}},
+      {"Delete", {{"abc\x1b[D\x1b[D\x1b[3~\n"}}, true, "w", {"ac"}},
+      {"keys that edit nothing are never text",
+       {{"a\x1b[15~\x1bOP\x07\x1b[1;5Cb\x1b[200~\n"}},
+       true,
+       "w",
+       {"ab"}},
+      {"a sequence with a long number",
+       {{"a\x1b[05999999999~b\x1b[3;99999999999~\n"}},
+       true,
+       "w",
+       {"ab"}},
+      {"a tab is a blank between words", {{"a\tb\n"}}, true, "ww", {"a", "b"}},
+      {"Ctrl-D on an empty line is the end", {{"\x04"}}, true, "w", {"end"}},
+      {"Ctrl-D at the end of a line does nothing",
+       {{"ab\x04"
+         "cd\n"}},
+       true,
+       "w",
+       {"abcd"}},
+      {"Ctrl-D in a line takes the character at the cursor",
+       {{"abc\x1b[D\x1b[D\x04\n"}},
+       true,
+       "w",
+       {"ac"}},
+      {"Ctrl-D at the start of a line with text", {{"abc\x01\x04\n"}}, true, "w", {"bc"}},
+      {"Up brings back the line before", {{"abc\n\x1b[A\n"}}, true, "ww", {"abc", "abc"}},
+      {"from prompts of the same kind only", {{"abc\n\x1b[A\nxyz\n"}}, true, "wa", {"abc", "xyz"}},
+      {"Down, back to the line being typed",
+       {{"abc\nxy\x1b[A\x1b[B\n"}},
+       true,
+       "ww",
+       {"abc", "xy"}},
+      {"Up twice, then edited",
+       {{"one\ntwo\n\x1b[A\x1b[A\x7f\x7f"
+         "ce\n"}},
+       true,
+       "www",
+       {"one", "two", "oce"}},
+      {"a line of 4095 bytes keeps its last byte", {{zeros + "7\n"}}, true, "n", {"7"}},
+      {"a 4096th byte is not taken", {{zeros + "78\n"}}, true, "n", {"7"}},
+      {"Up reaches the oldest of the 8 lines kept, and goes no further",
+       {{"l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\n" + up(8) + "\n" + up(9) + "\n"}},
+       true,
+       "wwwwwwwwwww",
+       {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l2", "l3"}},
+      {"a long line is kept whole",
+       {{zeros.substr(0, 599) + "7\n\x1b[A\n"}},
+       true,
+       "nn",
+       {"7", "7"}},
+      {"an empty line is not kept", {{"abc\n\n\x1b[A\n"}}, true, "ww", {"abc", "abc"}},
+      {"a line wider than the terminal",
+       {{std::string(300, 'q') + "\x01z\n"}},
+       true,
+       "w",
+       {"z" + std::string(62, 'q')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+}
+
+// A second run in one process (the fuzzer's, the tests') begins as the first: nothing of the
+// first one's pending line, nor of its lines for Up.
+TEST(LineEditor, ASecondRunBeginsAsTheFirst) {
+  const Case first{"", {{"abc rest\n"}}, true, "w", {"abc"}};
+  EXPECT_EQ(run(first, true), first.got);
+  const Case second{"", {{"\x1b[A\nnew\n"}}, true, "w", {"new"}};
+  EXPECT_EQ(run(second, true), second.got);
+}
+
+// What the editor shows: typed text as a terminal echoes it, after its own prompt; an erase
+// by the columns of the character; any other change a redraw of the row.
+TEST(LineEditor, WhatTheScreenShows) {
+  struct Shown {
+    const char* what;
+    std::string typed, then;  // `then` arrives once what is typed has been shown
+    std::string output;
+  };
+  const Shown cases[] = {
+      {"typed ahead, shown after the prompt", "ab\n", "", "P:ab\n"},
+      {"a GBK character erased: two columns", pen + "\x7f", "\n", "P:" + pen + "\b\b  \b\b\n"},
+      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[K\r\x1b[3C\rP:ab\x1b[K\n"},
+      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[K\n"},
+      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[K\n"},
+  };
+  for (const Shown& c : cases) {
+    const Arrival typed[] = {{c.typed}, {c.then, 10}};
+    console::platform::set_input(
+        typed, 2,
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
+    console::start();
+    console::print("P:");
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    EXPECT_EQ(std::string(console::platform::output()), c.output) << c.what;
+  }
+}
+
+// What the screen shows after each run of keys, as a terminal of 20 columns takes the editor's
+// output: the prompt "P:" leaves 17 columns for the line, the last column kept free so that the
+// terminal never wraps. Each run arrives once the one before it has been shown.
+TEST(LineEditor, TheRowAndTheCursor) {
+  struct Shown {
+    const char* what;
+    std::string prompt;
+    std::vector<std::string> runs;
+    std::vector<std::string> rows;  // the screen after the last run
+    int x, y;                       // the cursor's column and row
+    int columns = 20;
+    bool wrap_pending = false;  // the cursor after a character in the last column
+  };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123";  // 30 characters
+  const std::string left = "\x1b[D", home = "\x01";
+  const std::string erase_15(15, '\x7f');
+  const std::string full_row = "0123456789ABCDEFGHIJ";  // 20 columns
+  const std::string steel = encoding::gbk<"钢">;
+  const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
+  const std::string dash = encoding::gbk<"—">;      // one column, a run of one in the table
+  const Shown cases[] = {
+      {"a line that fills its room",
+       "P:",
+       {letters.substr(0, 17)},
+       {"P:" + letters.substr(0, 17)},
+       19,
+       0},
+      {"one more: it scrolls, the last column stays free",
+       "P:",
+       {letters.substr(0, 18)},
+       {"P:" + letters.substr(1, 17)},
+       19,
+       0},
+      {"a redraw of a part that fills the room exactly",
+       "P:",
+       {letters.substr(0, 17), left},
+       {"P:" + letters.substr(0, 17)},
+       18,
+       0},
+      {"left in a line scrolled sideways: columns from the first byte shown",
+       "P:",
+       {letters, left},
+       {"P:" + letters.substr(13, 17)},
+       18,
+       0},
+      {"home in a line scrolled sideways",
+       "P:",
+       {letters, home},
+       {"P:" + letters.substr(0, 17)},
+       2,
+       0},
+      {"backspace in the middle, after a redraw",
+       "P:",
+       {"abcdef", left + left, "\x7f"},
+       {"P:abcef"},
+       5,
+       0},
+      {"delete in the middle, after a redraw",
+       "P:",
+       {"abcdef", left + left, "\x1b[3~"},
+       {"P:abcdf"},
+       6,
+       0},
+      {"Ctrl-D in the middle, as Delete", "P:", {"abc", left + left + "\x04"}, {"P:ac"}, 3, 0},
+      // "0123456789" / "ABCDE:" on the screen: a redraw draws the prompt's last row only.
+      {"a prompt wider than the terminal",
+       "0123456789ABCDE:",
+       {"ab", left},
+       {"0123456789", "ABCDE:ab"},
+       7,
+       1,
+       10},
+      {"home at a prompt printed as a line", "Q\n", {"abc", home}, {"Q", "abc"}, 0, 1},
+      {"home at a prompt that fills its row exactly",
+       full_row,
+       {"xy", home},
+       {full_row, "xy"},
+       0,
+       1},
+      {"home on the empty line after it", full_row, {home}, {full_row, ""}, 0, 1},
+      {"a wide character of the prompt moved whole to the next row",
+       name_prompt,
+       {pen, left},
+       {name_prompt.substr(0, 19), name_prompt.substr(19) + pen},
+       6,
+       1},
+      {"a line that fits again scrolls back",
+       "P:",
+       {letters, erase_15},
+       {"P:" + letters.substr(0, 15)},
+       17,
+       0},
+      {"the character under the cursor in view at the right edge",
+       "P:",
+       {letters, home, right(17)},
+       {"P:" + letters.substr(1, 17)},
+       18,
+       0},
+      {"a wide character under the cursor at the right edge",
+       "P:",
+       {std::string(16, 'a') + steel + "b", home, right(16)},
+       {"P:" + std::string(15, 'a') + steel},
+       17,
+       0},
+      {"a finished line that fits is shown whole",
+       "P:",
+       {letters + erase_15 + "\n"},
+       {"P:" + letters.substr(0, 15), ""},
+       0,
+       1},
+      {"a GBK character of one column, the last of its run",
+       "P:",
+       {dash + "x", left},
+       {"P:" + dash + "x"},
+       3,
+       0},
+      {"a four-byte character of one column erased",
+       "P:",
+       {a_umlaut + "x", "\x7f\x7f"},
+       {"P:"},
+       2,
+       0},
+      // At two columns the line has a row of its own, all of it: the character at the cursor
+      // is shown, and at the end the character before it.
+      {"two columns: the character at the cursor",
+       "P:",
+       {pen, left},
+       {"P:", pen.substr(2)},
+       0,
+       1,
+       2},
+      {"two columns: the line's end", "P:", {pen}, {"P:", pen.substr(2)}, 1, 1, 2, true},
+      // A redraw of the longest line, 1023 one-column characters of four bytes: with the prompt
+      // and the moves, more than 4096 bytes.
+      {"a wide terminal's redraw",
+       "P:",
+       {repeated(a_umlaut, 1023), home},
+       {"P:" + repeated(a_umlaut, 1023)},
+       2,
+       0,
+       1100},
+      {"two columns: back at the start", "P:", {pen, home}, {"P:", pen.substr(0, 2)}, 0, 1, 2},
+      // A lone lead byte, then a character of one column whose first byte joins it: the pair
+      // takes two columns and the rest one, so that the line no longer fits one letter earlier.
+      {"a byte typed after a lone lead byte joins it",
+       "P:",
+       {"\xB8", left + right(1), dash + std::string(15, 'a')},
+       {"P:" + dash.substr(1) + std::string(15, 'a')},
+       18,
+       0},
+  };
+  for (const Shown& c : cases) {
+    console::platform::set_columns(c.columns);
+    std::vector<Arrival> arrivals;
+    for (const std::string& run : c.runs) arrivals.push_back({run, 10});
+    console::platform::set_input(
+        arrivals.data(), arrivals.size(),
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
+    console::start();
+    console::print(c.prompt);
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    harness::ScreenModel screen(c.columns, {a_umlaut, dash});
+    screen.feed(console::platform::output());
+    EXPECT_EQ(screen.rows(), c.rows) << c.what;
+    EXPECT_EQ(screen.x(), c.x) << c.what;
+    EXPECT_EQ(screen.y(), c.y) << c.what;
+    EXPECT_EQ(screen.wrap_pending(), c.wrap_pending) << c.what;
+  }
+  console::platform::set_columns(console::default_columns);
+}
+
+// A prompt asked again after a line that was no answer (the quantity after "abc"): the editor
+// begins on the row the prompt is on now, and a redraw draws the prompt there once.
+TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
+  const Arrival arrivals[] = {{"abc\n", 10}, {"12", 10}, {"\x1b[D", 10}, {"\n", 10}};
+  console::platform::set_input(
+      arrivals, std::size(arrivals),
+      console::platform::Streams{
+          .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+      true);
+  console::start();
+  std::int32_t value = 0;
+  console::print("Q:");
+  EXPECT_EQ(console::read_number(value), console::Item::not_a_number);
+  console::print("Q:");
+  EXPECT_EQ(console::read_number(value), console::Item::taken);
+  console::finish();
+  EXPECT_EQ(value, 12);
+  harness::ScreenModel screen(20);
+  screen.feed(console::platform::output());
+  EXPECT_EQ(screen.rows(), (std::vector<std::string>{"Q:abc", "Q:12", ""}));
+}
+
+// A stop and a continue, or a new width, while a line is edited: the prompt's row and the line
+// drawn again at the width now, and whatever the terminal's own reflow left below cleared. At 23
+// columns the name prompt fills its row, and the line has a row of its own below it: after a
+// continue the prompt is drawn again above it; a row is cleared before its prompt is drawn, as
+// a prompt that fills its row leaves the cursor on its last character.
+TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
+  struct Again {
+    const char* what;
+    int columns;  // at the start
+    Arrival signal;
+    std::string drawn, redrawn;
+  };
+  const std::string own_row = "\r\x1b[K" + name_prompt + "\n\r" + pen + "\x1b[J";
+  const Again cases[] = {
+      {"continued", 100, {"", 10, 0, true}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
+      {"narrower: the prompt's last row at 20 columns",
+       100,
+       {"", 10, 20},
+       name_prompt + pen,
+       "\r\xB3\xC6 :" + pen + "\x1b[J"},
+      {"wider again", 100, {"", 10, 120}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
+      {"narrower: the prompt fills its row", 100, {"", 10, 23}, name_prompt + pen, own_row},
+      {"continued on a row of its own", 23, {"", 10, 0, true}, name_prompt + "\n" + pen, own_row},
+  };
+  for (const Again& c : cases) {
+    console::platform::set_columns(c.columns);
+    const Arrival arrivals[] = {{pen}, c.signal, {"\n", 10}};
+    console::platform::set_input(
+        arrivals, 3,
+        console::platform::Streams{
+            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+        true);
+    console::start();
+    console::print(name_prompt);
+    char word[64];
+    (void)console::read_word(word, console::Kind::goods_name);
+    console::finish();
+    EXPECT_SAME_BYTES(console::platform::output(), c.drawn + c.redrawn + "\n") << c.what;
+  }
+  console::platform::set_columns(console::default_columns);
+}
+
+// A terminal whose echo was off when the program started: the line is edited and taken, and
+// nothing of it shown, but the line break where the terminal would show that.
+TEST(LineEditor, EchoAsFound) {
+  for (const bool line_break : {false, true}) {
+    const console::platform::Streams streams{
+        .input_terminal = true, .output_terminal = true, .utf8_keys = false};
+    const console::platform::LineSettings settings{.echo = false, .echo_line_break = line_break};
+    const Arrival typed[] = {
+        {"ab\x7f"
+         "c\x1b[Dd\n"}};
+    console::platform::set_input(typed, 1, streams, true, settings);
+    console::start();
+    console::print("P:");
+    char word[64];
+    ASSERT_TRUE(console::read_word(word, console::Kind::model));
+    console::finish();
+    EXPECT_EQ(std::string(word), "adc");
+    EXPECT_SAME_BYTES(console::platform::output(), line_break ? "P:\n" : "P:");
+  }
+}
+
+}  // namespace in_process
+
+}  // namespace

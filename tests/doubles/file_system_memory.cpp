@@ -1,0 +1,254 @@
+// The data files' system part in memory (see file_system_memory.h).
+
+#include "tests/doubles/file_system_memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "goods/file_system.h"
+
+namespace goods::file_system {
+namespace {
+
+struct Entry {
+  memory::EntryType type;
+  std::string bytes;
+  int mode = 0644;
+  std::string owner = "";  // another user's; empty: the program's own
+};
+
+// A descriptor names its file: a file put in the place of one being read is read on from there.
+struct Descriptor {
+  std::string name;
+  bool writing;
+  std::size_t read_at;
+};
+
+struct Folder {
+  std::map<std::string, Entry, std::less<>> entries;
+  std::map<int, Descriptor> open;
+  int next_fd = 3;
+  bool claimed = false;
+  bool unwritable = false;
+  int syncs = 0;
+  Cause last_error = Cause::none;  // the double's error numbers are the causes themselves
+  std::vector<memory::Fault> faults;
+  std::map<std::pair<memory::Call, std::string>, int> calls;
+};
+Folder folder;
+
+// Counts the call; true if it is one that fails. Without faults nothing is counted: the
+// fuzzer's runs, which give none, make no allocation here.
+bool fails(memory::Call call, std::string_view name) {
+  if (folder.faults.empty()) return false;
+  const int nth = ++folder.calls[{call, std::string(name)}];
+  for (const memory::Fault& fault : folder.faults) {
+    if (fault.call == call && fault.name == name && fault.nth == nth) return true;
+  }
+  return false;
+}
+
+Descriptor* descriptor(int fd) {
+  const auto found = folder.open.find(fd);
+  return found == folder.open.end() ? nullptr : &found->second;
+}
+
+const char* type_name(memory::EntryType type) {
+  switch (type) {
+    case memory::EntryType::file: return "(file)";
+    case memory::EntryType::link: return "(link)";
+    case memory::EntryType::directory: return "(directory)";
+    case memory::EntryType::fifo: return "(fifo)";
+  }
+  return "";
+}
+
+}  // namespace
+
+void memory::reset(std::span<const Fault> faults) {
+  folder = Folder{};
+  folder.faults.assign(faults.begin(), faults.end());
+}
+
+void memory::put(std::string_view name, std::string_view bytes, int mode, std::string_view owner) {
+  folder.entries[std::string(name)] = {EntryType::file, std::string(bytes), mode,
+                                       std::string(owner)};
+}
+
+void memory::put(std::string_view name, EntryType type) {
+  folder.entries[std::string(name)] = {type, ""};
+}
+
+std::optional<memory::EntryType> memory::type_of(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end()) return std::nullopt;
+  return found->second.type;
+}
+
+std::optional<std::string> memory::file(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end() || found->second.type != EntryType::file) return std::nullopt;
+  return found->second.bytes;
+}
+
+std::vector<std::string> memory::listing() {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : folder.entries) {
+    names.push_back(name + "=" +
+                    (entry.type == EntryType::file ? entry.bytes : type_name(entry.type)));
+  }
+  return names;
+}
+
+int memory::mode_of(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  return found == folder.entries.end() || found->second.type != EntryType::file
+             ? -1
+             : found->second.mode;
+}
+
+int memory::open_descriptors() { return static_cast<int>(folder.open.size()); }
+
+int memory::syncs() { return folder.syncs; }
+
+namespace {
+
+bool others(std::string_view name) {
+  const auto found = folder.entries.find(name);
+  return found != folder.entries.end() && !found->second.owner.empty();
+}
+
+}  // namespace
+
+// -1, with the error kept.
+int refused(Cause cause) {
+  folder.last_error = cause;
+  return -1;
+}
+
+int create_new(const char* name, const char* like) {
+  if (folder.unwritable) return refused(Cause::no_permission);
+  if (folder.entries.contains(name)) return refused(Cause::exists);
+  if (fails(memory::Call::create, name)) return refused(Cause::no_space);
+  const int mode = others(like) ? -1 : memory::mode_of(like);
+  Entry& made = folder.entries[name] = {memory::EntryType::file, "", mode >= 0 ? mode : 0644};
+  made.bytes.reserve(1024);  // the catalogue's records, written one by one, in one allocation
+  folder.open[folder.next_fd] = {name, true, 0};
+  return folder.next_fd++;
+}
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || !d->writing) return false;
+  const bool short_write = fails(memory::Call::write, d->name);
+  if (short_write) size /= 2;
+  folder.entries[d->name].bytes.append(reinterpret_cast<const char*>(bytes), size);
+  return !short_write;
+}
+
+bool sync(int fd) {
+  Descriptor* d = descriptor(fd);
+  ++folder.syncs;
+  return d != nullptr && !fails(memory::Call::sync, d->name);
+}
+
+bool close(int fd) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr) return false;
+  const bool failed = d->writing && fails(memory::Call::close, d->name);
+  folder.open.erase(fd);
+  return !failed;
+}
+
+bool replace(const char* from, const char* to, bool durably) {
+  const auto source = folder.entries.find(from);
+  const std::optional<memory::EntryType> target = memory::type_of(to);
+  if (source == folder.entries.end() || target == memory::EntryType::directory || others(to) ||
+      fails(memory::Call::replace, from)) {
+    return refused(others(to) ? Cause::no_permission : Cause::other) == 0;
+  }
+  Entry moved = std::move(source->second);
+  folder.entries.erase(source);
+  folder.entries[to] = std::move(moved);
+  if (durably) {
+    ++folder.syncs;
+    (void)fails(memory::Call::folder_sync, to);  // the file has the name all the same
+  }
+  return true;
+}
+
+void remove(const char* name) {
+  const auto found = folder.entries.find(name);
+  if (found != folder.entries.end() && found->second.type != memory::EntryType::directory &&
+      found->second.owner.empty()) {
+    folder.entries.erase(found);
+  }
+}
+
+int open_regular(const char* name) {
+  if (memory::type_of(name) != memory::EntryType::file) return -1;
+  folder.open[folder.next_fd] = {name, false, 0};
+  return folder.next_fd++;
+}
+
+bool only_ours(int fd) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  return found != folder.entries.end() && found->second.owner.empty() &&
+         (found->second.mode & 022) == 0;
+}
+
+bool owned_by_another(const char* name, char (&owner)[owner_size]) {
+  const auto found = folder.entries.find(name);
+  if (found == folder.entries.end() || found->second.owner.empty()) return false;
+  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
+  return true;
+}
+
+std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end()) return 0;
+  const std::string& held = found->second.bytes;
+  const std::size_t n = d->read_at < held.size() ? std::min(size, held.size() - d->read_at) : 0;
+  std::memcpy(bytes, held.data() + d->read_at, n);
+  d->read_at += n;
+  return n;
+}
+
+Claim claim_folder() {
+  if (folder.claimed) return Claim::ours;
+  if (fails(memory::Call::claim, "")) return Claim::another_copy;
+  if (fails(memory::Call::other_lock, "")) return Claim::another_program;
+  if (fails(memory::Call::barred, "")) {
+    memory::put(lock_name, "", 0600, "nobody");
+    return Claim::lock_file_barred;
+  }
+  if (fails(memory::Call::lock, "")) return Claim::none;
+  if (fails(memory::Call::unwritable, "")) {
+    folder.unwritable = true;
+    return Claim::unwritable;
+  }
+  folder.claimed = true;
+  return Claim::ours;
+}
+
+const LockOwner* claim_owner() { return nullptr; }
+
+int claim_error() { return folder.unwritable ? static_cast<int>(Cause::no_permission) : 0; }
+
+int last_error() { return static_cast<int>(folder.last_error); }
+
+Cause cause_of(int error) { return static_cast<Cause>(error); }
+
+void system_words(int error, char (&words)[words_size]) {
+  std::snprintf(words, sizeof words, "error %d", error);
+}
+
+void release_folder() { folder.claimed = false; }
+
+void release_folder_in_handler() {}
+
+}  // namespace goods::file_system

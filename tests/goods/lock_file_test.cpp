@@ -1,0 +1,449 @@
+// The lock file's line, which names the copy that holds the folder, and what a copy makes of
+// the line it finds: where the lock reaches every copy, and where it does not (a second view of
+// the folder, another machine). What stands at the lock file's name, and every refusal with its
+// true cause.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "encoding/gbk.h"
+#include "goods/lock_owner.h"
+#include "tests/harness/expected.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using encoding::gbk;
+using harness::WorkDir;
+
+const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
+const std::string menu_and_farewell = expected::menu + expected::farewell;
+
+std::string host_name() {
+  char name[256] = {};
+  (void)::gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// When the process started, in clock ticks after boot: the 22nd field of its stat.
+std::string start_of(pid_t process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int n = 3; n <= 22 && fields >> field; ++n) {
+  }
+  return field;
+}
+
+// A process number that no process has: a child's, once it has gone.
+pid_t gone_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  (void)::waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string line(const std::string& build, long process, const std::string& started,
+                 const std::string& host, const std::string& user = "li") {
+  return "dinggou " + build + " " + std::to_string(process) + " " + started +
+         " 2027-01-02T08:30:00Z " + host + " " + user + "\n";
+}
+
+// ---- the line itself
+
+TEST(LockLine, ReadBackAsWritten) {
+  const goods::LockOwner owner = {
+      "windows", 4294967295ull, 133801234567890123ull, "2027-01-02T08:30:00Z",
+      "SHOP-PC", "Li Ming"};
+  char text[goods::lock_line_size];
+  const std::size_t size = goods::write_lock_line(owner, text);
+  EXPECT_EQ(std::string(text, size),
+            "dinggou windows 4294967295 133801234567890123 2027-01-02T08:30:00Z SHOP-PC Li Ming\n");
+  goods::LockOwner read{};
+  ASSERT_TRUE(goods::read_lock_line(text, size, read));
+  EXPECT_STREQ(read.build, "windows");
+  EXPECT_EQ(read.process, owner.process);
+  EXPECT_EQ(read.started, owner.started);
+  EXPECT_STREQ(read.since, owner.since);
+  EXPECT_STREQ(read.host, "SHOP-PC");
+  EXPECT_STREQ(read.user, "Li Ming");
+}
+
+// Whatever is not such a line names no one: the file is taken over as an empty one is.
+TEST(LockLine, WhatIsNoLineNamesNoOne) {
+  const std::string long_host(64, 'h');
+  const std::string not_lines[] = {
+      "",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host li",  // no line feed: not written whole
+      "dinggoo linux 1 2 2027-01-02T08:30:00Z host li\n",
+      "dinggou linux x 2 2027-01-02T08:30:00Z host li\n",
+      "dinggou linux 1 2\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host \n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z " + long_host + " li\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host l\ti\n",
+      "dinggou linux 123456789012345678901 2 2027-01-02T08:30:00Z host li\n",
+  };
+  for (const std::string& text : not_lines) {
+    SCOPED_TRACE(text);
+    goods::LockOwner owner{};
+    EXPECT_FALSE(goods::read_lock_line(text.data(), text.size(), owner));
+  }
+}
+
+// ---- the line in the folder
+
+// The copy that holds the folder names itself: this build, its process and when it started,
+// since when, this host, its user.
+TEST(LockFile, TheCopyThatHoldsTheFolderNamesItself) {
+  if (harness::windows_program()) GTEST_SKIP() << "the Windows program's numbers are wine's";
+  WorkDir dir;
+  const std::time_t before = std::time(nullptr);
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  const std::time_t after = std::time(nullptr);
+  const std::string held = dir.read(".dinggou.lock");
+  const std::string since = held.size() > 40 ? held.substr(held.find('Z') - 19, 20) : "";
+  EXPECT_SAME_BYTES(held, "dinggou linux " + std::to_string(run.pid()) + " " + start_of(run.pid()) +
+                              " " + since + " " + host_name() + " root\n");
+  std::tm utc{};
+  ASSERT_NE(::strptime(since.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc), nullptr) << since;
+  const std::time_t at = ::timegm(&utc);
+  EXPECT_TRUE(at >= before && at <= after) << since;
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
+
+// A lock file whose lock is free, as a copy in a second view of the folder or on another
+// machine finds it: what its line names decides.
+TEST(LockFile, ALineWhoseLockIsFree) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  const std::string here = host_name();
+  const pid_t tests = ::getpid();
+  const std::string tests_start = start_of(tests);
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string error;  // empty: taken over, and the run goes on
+    const char* locale = "LC_ALL=C";
+  };
+  const Case cases[] = {
+      {"a live copy on this host", line("linux", tests, tests_start, here), expected::another_copy},
+      {"a copy that has gone", line("linux", gone_process(), "12345", here), ""},
+      {"a process that has its number now, started later", line("linux", tests, "1", here), ""},
+      {"a process number out of range", line("linux", 99999999999, "1", here), ""},
+      {"another host", line("linux", tests, tests_start, "till-2"),
+       expected::named_elsewhere("till-2", "linux", "li", "2027-01-02T08:30:00Z")},
+      {"the other build on this host", line("windows", 1234, "133801234567890123", here, "Li Ming"),
+       expected::named_elsewhere(here, "windows", "Li Ming", "2027-01-02T08:30:00Z")},
+      {"another host, in Chinese", line("linux", 7, "1", "till-2"),
+       gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
+           "  主机 till-2（linux），用户 li，开始于 2027-01-02T08:30:00Z；\n"
+           "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
+       "LANG=zh_CN.GBK"},
+      {"a copy of old, which wrote nothing", "", ""},
+      {"something else", "not a line\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    dir.write(".dinggou.lock", c.line);
+    harness::Process process;
+    process.locale = {c.locale};
+    const harness::Outcome run = harness::run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_SAME_BYTES(run.error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_SAME_BYTES(run.output, menu_and_farewell);
+      EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), c.line) << "the line was changed";
+      EXPECT_FALSE(dir.exists("shangpin.dat"));
+    }
+  }
+}
+
+// Two views of one folder whose locks do not meet (FUSE keeps them per mount, as a network
+// folder may between machines): the line keeps the second copy out, in either order, and the
+// first records its order as if alone.
+TEST(LockFile, TwoViewsOfOneFolder) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  struct Case {
+    const char* what;
+    int first, second;  // 0: the folder itself; 1, 2: views of it
+  };
+  const Case cases[] = {
+      {"the folder, then a view", 0, 1},
+      {"a view, then the folder", 1, 0},
+      {"one view, then another", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir outer;
+    const WorkDir dir(outer.path());
+    const harness::View one(dir.path(), outer.path("one"), harness::View::Kind::bindfs);
+    if (!one.mounted()) GTEST_SKIP() << one.why_not();
+    const harness::View two(dir.path(), outer.path("two"), harness::View::Kind::bindfs);
+    ASSERT_TRUE(two.mounted()) << two.why_not();
+    const WorkDir views[] = {{one.at(), WorkDir::Existing{}}, {two.at(), WorkDir::Existing{}}};
+    const auto in = [&](int which) -> const WorkDir& {
+      return which == 0 ? dir : views[which - 1];
+    };
+    harness::PipeRun first(in(c.first));
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const harness::Outcome second =
+        harness::run_script(in(c.second), "0", {}, {.error_captured = true});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.output, "");
+    EXPECT_EQ(second.error, expected::another_copy);
+    first.send(order_pen);
+    const harness::Outcome end = first.finish();
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+}
+
+// A copy on another host, as far as its line tells (a host name of its own, by unshare -u),
+// in a second view: the copy here cannot ask after its process, and says whose it is.
+TEST(LockFile, ACopyOnAnotherHost) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  if (::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "no unshare here (Debian: util-linux)";
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
+  if (!view.mounted()) GTEST_SKIP() << view.why_not();
+  harness::Process elsewhere;
+  elsewhere.wrapper = {"/usr/bin/unshare", "-u", "/bin/sh", "-c",
+                       "hostname till-2 && exec \"$0\" \"$@\""};
+  harness::PipeRun first(dir, elsewhere);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  const std::string line = dir.read(".dinggou.lock");
+  ASSERT_NE(line.find(" till-2 root\n"), std::string::npos) << line;
+  const std::string since = line.substr(line.find('Z') - 19, 20);
+  const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0",
+                                                      {}, {.error_captured = true});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_SAME_BYTES(second.error, expected::named_elsewhere("till-2", "linux", "root", since));
+  EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
+  first.send("0");
+  EXPECT_EQ(first.finish().exit_code, 0);
+}
+
+// The user the line names, as the user database has it: /etc/passwd read line by line (another
+// user's number within this one's is no match), a last line without its newline and a user
+// beyond the first 64 KiB as the C library finds them, a number where no one has it. In a mount
+// namespace of its own, a passwd of the test's over the system's.
+TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
+  if (harness::windows_program()) GTEST_SKIP() << "the Windows program asks Windows";
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  if (::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "no unshare or setpriv here (Debian: util-linux)";
+  const std::string many_users = [] {
+    std::string lines;
+    for (int i = 0; lines.size() < 70 * 1024; ++i)
+      lines += "someone" + std::to_string(i) + ":x:" + std::to_string(20000 + i) + ":100::/:\n";
+    return lines;
+  }();
+  struct Case {
+    const char* what;
+    std::string passwd;
+    int user;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a number within another", "tilly:x:10000:100::/:\ntill:x:1000:100::/:\n", 1000, "till"},
+      {"the longer number", "till:x:1000:100::/:\ntilly:x:10000:100::/:\n", 10000, "tilly"},
+      {"a group's number is no user's", "grp:x:7:4242::/:\nmo:x:4242:7::/:\n", 4242, "mo"},
+      {"the last line without its newline", "till:x:1000:100::/:\nlast:x:3000:100::/:", 3000,
+       "last"},
+      {"beyond the first 64 KiB", many_users + "far:x:3100:100::/:\n", 3100, "far"},
+      {"no one's number", "till:x:1000:100::/:\n", 4321, "4321"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    const std::string passwd = dir.path("passwd");
+    dir.write("passwd", "root:x:0:0::/root:/bin/sh\n" + c.passwd);
+    const std::string work = dir.path("work");
+    ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(work.c_str(), static_cast<uid_t>(c.user), 100), 0);
+    const std::string id = std::to_string(c.user);
+    harness::Process process;
+    process.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                       "mount --bind " + passwd + " /etc/passwd && exec setpriv --reuid=" + id +
+                           " --regid=100 --clear-groups \"$0\" \"$@\""};
+    process.wrapper_changes_user = true;
+    const WorkDir at(work, WorkDir::Existing{});
+    harness::PipeRun run(at, process);
+    ASSERT_TRUE(run.wait_for(expected::menu));
+    const std::string line = at.read(".dinggou.lock");
+    EXPECT_TRUE(line.ends_with(" " + host_name() + " " + c.named + "\n")) << line;
+    run.send("0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+  }
+}
+
+// ---- what stands at the lock file's name
+
+// An empty folder there is removed and the folder claimed; one with files in it stays, and the
+// copy says so and touches nothing: in a folder of one's own and in one its user may write but
+// not read (where no lock on the folder itself stands beside the lock file's).
+TEST(LockFile, AFolderAtItsName) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  for (const bool readable : {true, false}) {
+    for (const bool empty : {true, false}) {
+      SCOPED_TRACE(
+          std::string(readable ? "a folder of one's own" : "a folder its user may not read") +
+          (empty ? ", an empty folder at the name" : ", a folder with a file in it"));
+      WorkDir dir;
+      std::filesystem::create_directory(dir.path(".dinggou.lock"));
+      if (!empty) dir.write(".dinggou.lock/kept", "kept");
+      harness::Process process;
+      if (!readable) {
+        process.user = harness::nobody;
+        ASSERT_EQ(::chown(dir.path().c_str(), harness::nobody, harness::nobody), 0);
+        ASSERT_EQ(::chown(dir.path(".dinggou.lock").c_str(), harness::nobody, harness::nobody), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+      }
+      harness::PipeRun first(dir, process, {.error_captured = true});
+      if (empty) {
+        ASSERT_TRUE(first.wait_for(expected::menu));
+        const harness::Outcome second =
+            harness::run_script(dir, "0", process, {.error_captured = true});
+        EXPECT_EQ(second.exit_code, 1);
+        EXPECT_EQ(second.error, expected::another_copy);
+        first.send("0");
+      }
+      const harness::Outcome end = first.finish();
+      if (empty) {
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_EQ(end.error, "");
+        EXPECT_FALSE(dir.exists(".dinggou.lock"));
+      } else {
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_EQ(end.output, "");
+        EXPECT_SAME_BYTES(end.error, expected::folder_at_lock_name);
+        EXPECT_EQ(dir.read(".dinggou.lock/kept"), "kept");
+        EXPECT_FALSE(dir.exists("shangpin.dat"));
+      }
+    }
+  }
+}
+
+// Its permission bits are given in the open that makes it, whatever the umask: never a moment
+// in which another user's copy could not open it.
+TEST(LockFile, ItsBitsFromTheStart) {
+  const char* why = nullptr;
+  WorkDir dir;
+  harness::Process traced;
+  traced.umask = 077;
+  traced.wrapper = harness::under_strace(
+      {"-o", dir.path("calls"), "-e", "trace=openat,fchmod,chmod,fchmodat"}, why);
+  if (why != nullptr) GTEST_SKIP() << why;
+  harness::PipeRun run(dir, traced);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.path(".dinggou.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  const std::string calls = dir.read("calls");
+  EXPECT_EQ(calls.find("chmod"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("\".dinggou.lock\", O_RDWR|O_CREAT|O_EXCL"), std::string::npos) << calls;
+}
+
+// ---- refusals and their causes
+
+// A folder that takes no new file, for each cause: said on standard error with the system's
+// reason, beside the dialogue's own words.
+TEST(LockFile, AFolderThatTakesNoFileSaysWhy) {
+  if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
+  const std::string full = "No space left on device";
+  struct Case {
+    const char* what;
+    const char* inodes;  // the tmpfs's, or nullptr for a read-only view
+    std::string error;
+  };
+  const Case cases[] = {
+      // The left-over lock file of a copy that ran while the folder was writable.
+      {"a read-only view with a lock file left in it", nullptr,
+       expected::unwritable("Read-only file system")},
+      {"no inode left", "nr_inodes=2", expected::no_new_file(full)},
+      {"one inode left, which the lock file takes", "nr_inodes=3", expected::no_new_file(full)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir outer;
+    std::string options = std::string("size=64k,") + (c.inodes != nullptr ? c.inodes : "");
+    const harness::Tmpfs disk(outer.path("disk"), options.c_str());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    const WorkDir dir(disk.at());
+    if (c.inodes == nullptr) dir.write(".dinggou.lock", "");
+    const harness::View read_only(dir.path(), outer.path("view"), harness::View::Kind::read_only);
+    if (c.inodes == nullptr && !read_only.mounted()) GTEST_SKIP() << read_only.why_not();
+    const WorkDir where(c.inodes == nullptr ? read_only.at() : dir.path(), WorkDir::Existing{});
+    const harness::Outcome run = harness::run_script(where, "0", {}, {.error_captured = true});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, "cannot open file\n");
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_FALSE(dir.exists("shangpin.dat.new"));
+  }
+}
+
+// The folder removed while a copy waits at its menu: the order it takes is not booked, and
+// standard error says why.
+TEST(LockFile, TheFolderRemovedWhileACopyWaits) {
+  if (harness::windows_program()) GTEST_SKIP() << "a folder in use cannot be removed on Windows";
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  harness::PipeRun run(dir, {}, {.error_captured = true});
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  std::filesystem::remove_all(dir.path());
+  run.send(order_pen);
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::cannot_open), std::string::npos);
+  EXPECT_EQ(end.output.find(expected::recorded), std::string::npos) << "booked";
+  EXPECT_SAME_BYTES(end.error, expected::folder_gone("No such file or directory"));
+}
+
+// Another user's link at the order file's new name, put there while the program runs, in a
+// folder where the program's user may remove it: removed as start-up would, never written
+// through, and the order goes on.
+TEST(LockFile, AnotherUsersLinkTheFolderLetsGo) {
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  WorkDir dir, elsewhere;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  elsewhere.write("target", "not the program's");
+  harness::Process process;
+  process.user = harness::nobody;
+  harness::PipeRun run(dir, process, {.error_captured = true});
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  ASSERT_EQ(::symlink(elsewhere.path("target").c_str(), dir.path("dinggou.dat.new").c_str()), 0);
+  run.send(order_pen);
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos) << "not booked";
+  EXPECT_EQ(end.error, "");
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_EQ(elsewhere.read("target"), "not the program's");
+}
+
+}  // namespace
