@@ -197,11 +197,10 @@ TEST(Claim, MessagesInTheUsersLanguage) {
 TEST(Claim, ALockOnTheFolderThatFails) {
   for (const char* error : {"EBADF", "ENOLCK", "EOPNOTSUPP", "EINVAL"}) {
     SCOPED_TRACE(error);
-    const char* why = nullptr;
+    if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
     harness::Process traced;  // the first flock is the folder's
     traced.wrapper = harness::under_strace(
-        {"-e", "trace=flock", "-e", std::string("inject=flock:error=") + error + ":when=1"}, why);
-    if (why != nullptr) GTEST_SKIP() << why;
+        {"-e", "trace=flock", "-e", std::string("inject=flock:error=") + error + ":when=1"});
     WorkDir dir;
     expect_one_copy(dir, traced, traced);
   }
@@ -209,11 +208,9 @@ TEST(Claim, ALockOnTheFolderThatFails) {
 
 // Where no lock works at all, the program runs unclaimed, and says so.
 TEST(Claim, NoLockAtAll) {
-  const char* why = nullptr;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
   harness::Process traced;
-  traced.wrapper =
-      harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"}, why);
-  if (why != nullptr) GTEST_SKIP() << why;
+  traced.wrapper = harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"});
   WorkDir dir;
   // What an interrupted run left goes as it goes where the claim holds: else no file is made.
   dir.write("shangpin.dat.new", "left");

@@ -47,7 +47,7 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
   const std::set<std::string> catalogues = {old_catalogue, expected::catalogue_file(),
                                             expected::catalogue_file(1, 5)};
   const std::set<std::string> orders = {old_order, expected::order_file(1, 5)};
-  const char* why = nullptr;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
   int steps = 0;
   // strace counts each call on its own: walk each one through all its invocations.
   for (const char* call : {"openat", "write", "fsync", "close", "rename", "unlink"}) {
@@ -55,8 +55,7 @@ TEST(Durability, KilledAtEveryStepEachFileIsOldOrNew) {
       const std::string when =
           std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(step);
       harness::Process traced;
-      traced.wrapper = harness::under_strace({"-e", std::string("trace=") + call, "-e", when}, why);
-      if (why != nullptr) GTEST_SKIP() << why;
+      traced.wrapper = harness::under_strace({"-e", std::string("trace=") + call, "-e", when});
       WorkDir dir;
       dir.write("shangpin.dat", old_catalogue);
       dir.write("dinggou.dat", old_order);
@@ -86,13 +85,11 @@ bool fault(int signal) {
 TEST(Durability, EveryEndingSignalWhileRecordingWaitsForBothFiles) {
   for (const int signal : harness::ending_signals()) {
     SCOPED_TRACE(harness::signal_name(signal));
-    const char* why = nullptr;
+    if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
     harness::Process traced;
     traced.wrapper =
         harness::under_strace({"-P", "dinggou.dat.new", "-e", "trace=rename", "-e",
-                               "inject=rename:signal=" + std::to_string(signal) + ":when=1"},
-                              why);
-    if (why != nullptr) GTEST_SKIP() << why;
+                               "inject=rename:signal=" + std::to_string(signal) + ":when=1"});
     WorkDir dir;
     const harness::Outcome end = harness::run_script(dir, order_pen, traced);
     // strace, which the program runs under, passes on how it ended as an exit status.
@@ -153,13 +150,11 @@ pid_t traced_child(pid_t traced) {
 // order of events is strace's: the first rename is start-up's.)
 TEST(Durability, AStopWhileRecordingWaitsForTheOutcome) {
   WorkDir dir;
-  const char* why = nullptr;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
   harness::Process traced;
   traced.own_group = true;
   traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=rename,write", "-e",
-                                          "inject=rename:signal=TSTP:when=2"},
-                                         why);
-  if (why != nullptr) GTEST_SKIP() << why;
+                                          "inject=rename:signal=TSTP:when=2"});
   harness::PipeRun run(dir, traced);
   run.send(gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed);
   const std::string stop = "--- stopped by SIGTSTP ---";
@@ -192,11 +187,10 @@ TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
   for (const char* file : {"dinggou.dat.new", "shangpin.dat.new"}) {
     SCOPED_TRACE(file);
     WorkDir dir;
-    const char* why = nullptr;
+    if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
     harness::Process traced;
     traced.wrapper = harness::under_strace(
-        {"-P", dir.path(file), "-e", "trace=fsync", "-e", "inject=fsync:signal=TERM:when=1"}, why);
-    if (why != nullptr) GTEST_SKIP() << why;
+        {"-P", dir.path(file), "-e", "trace=fsync", "-e", "inject=fsync:signal=TERM:when=1"});
     const harness::Outcome end = harness::run_script(dir, order_pen, traced);
     EXPECT_TRUE(end.signal == SIGTERM || end.exit_code == 128 + SIGTERM) << end.exit_code;
     EXPECT_SAME_BYTES(end.output, shown);
@@ -221,13 +215,11 @@ TEST(Durability, ReplacedFilesKeepTheirPermissions) {
     ASSERT_EQ(::chmod(dir.path("dinggou.dat").c_str(), 0600), 0);
     dir.write("shangpin.dat", expected::catalogue_file());
     ASSERT_EQ(::chmod(dir.path("shangpin.dat").c_str(), 0644), 0);
-    const char* why = nullptr;
+    if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
     harness::Process traced;
     traced.umask = umask;
     traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-P", "dinggou.dat.new", "-e",
-                                            "trace=openat,open,creat,fchmod,chmod,fchmodat"},
-                                           why);
-    if (why != nullptr) GTEST_SKIP() << why;
+                                            "trace=openat,open,creat,fchmod,chmod,fchmodat"});
     EXPECT_EQ(harness::run_script(dir, order_pen, traced).exit_code, 0);
     EXPECT_EQ(mode(dir, "dinggou.dat"), 0600u);
     EXPECT_EQ(mode(dir, "shangpin.dat"), 0644u);
@@ -246,11 +238,10 @@ TEST(Durability, ReplacedFilesKeepTheirPermissions) {
 // disk, so that a start costs what a start must.
 TEST(Durability, NoFlushToTheDiskAtStartUp) {
   WorkDir dir;
-  const char* why = nullptr;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
   harness::Process traced;
   traced.wrapper = harness::under_strace(
-      {"-o", dir.path("calls"), "-e", "trace=fsync,fdatasync,sync,syncfs,sync_file_range"}, why);
-  if (why != nullptr) GTEST_SKIP() << why;
+      {"-o", dir.path("calls"), "-e", "trace=fsync,fdatasync,sync,syncfs,sync_file_range"});
   EXPECT_SAME_BYTES(harness::run_script(dir, "0", traced).output,
                     expected::menu + expected::farewell);
   const std::string calls = dir.read("calls");

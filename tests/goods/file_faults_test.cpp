@@ -323,12 +323,11 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
       for (std::string& argument : arguments) {
         if (argument.starts_with("{dir}")) argument.replace(0, 5, dir.path());
       }
-      const char* why = nullptr;
-      process.wrapper = harness::under_strace(arguments, why);
-      if (why != nullptr) {
+      if (const char* why = harness::no_strace()) {
         rows_not_run += std::string("\n  ") + fault.what + ": " + why;
         continue;
       }
+      process.wrapper = harness::under_strace(arguments);
     }
     if (fault.before) fault.before(dir);
     process.file_size_limit = fault.file_size_limit;

@@ -350,13 +350,12 @@ TEST(LockFile, AFolderAtItsName) {
 // Its permission bits are given in the open that makes it, whatever the umask: never a moment
 // in which another user's copy could not open it.
 TEST(LockFile, ItsBitsFromTheStart) {
-  const char* why = nullptr;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
   WorkDir dir;
   harness::Process traced;
   traced.umask = 077;
-  traced.wrapper = harness::under_strace(
-      {"-o", dir.path("calls"), "-e", "trace=openat,fchmod,chmod,fchmodat"}, why);
-  if (why != nullptr) GTEST_SKIP() << why;
+  traced.wrapper =
+      harness::under_strace({"-o", dir.path("calls"), "-e", "trace=openat,fchmod,chmod,fchmodat"});
   harness::PipeRun run(dir, traced);
   ASSERT_TRUE(run.wait_for(expected::menu));
   struct stat status {};

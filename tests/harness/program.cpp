@@ -38,14 +38,13 @@ const std::string& program_built_here() {
   return path;
 }
 
-std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why) {
-  why = nullptr;
-  if (windows_program()) {
-    why = "strace sees wine, not the Windows program's own calls";
-  } else if (::access("/usr/bin/strace", X_OK) != 0) {
-    why = "no strace here (Debian: strace)";
-  }
-  if (why != nullptr) return {};
+const char* no_strace() {
+  if (windows_program()) return "strace sees wine, not the Windows program's own calls";
+  if (::access("/usr/bin/strace", X_OK) != 0) return "no strace here (Debian: strace)";
+  return nullptr;
+}
+
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments) {
   std::vector<std::string> wrapper = {"/usr/bin/strace", "-o", "/dev/null"};
   wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
   return wrapper;

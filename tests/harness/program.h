@@ -43,9 +43,10 @@ struct Process {
   bool own_group = false;
 };
 
+// Why strace cannot be used here, or nullptr if it can.
+const char* no_strace();
 // The program run under strace with these arguments (fault injection): a Process's wrapper.
-// Empty, with `why` set, where strace cannot be used here.
-std::vector<std::string> under_strace(const std::vector<std::string>& arguments, const char*& why);
+std::vector<std::string> under_strace(const std::vector<std::string>& arguments);
 
 // Why the program cannot be run as another user here, or nullptr if it can: that needs root,
 // and a program the user `nobody` may run.

@@ -40,6 +40,16 @@ class Screen : public testing::Test {
   static std::string command(const WorkDir& dir) {
     return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 " + quoted(harness::program());
   }
+  // Ctrl-Z to the shell's job, until the shell has said so and the program is stopped.
+  [[nodiscard]] static bool stop(Tmux& tmux, const WorkDir& dir) {
+    tmux.press("C-z");
+    return tmux.wait_for("Stopped") && harness::within_limit([&] { return stopped_in(dir); });
+  }
+  // fg at the shell's prompt.
+  static void bring_back(Tmux& tmux) {
+    tmux.text("fg");
+    tmux.press("Enter");
+  }
 };
 
 // The rows on the screen now, each without the blanks at its end, the empty ones at the bottom
@@ -227,32 +237,23 @@ TEST_F(Screen, StoppedAndContinuedUnderAShell) {
   tmux.text(command(dir));
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
-  tmux.press("C-z");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
-  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
-  tmux.text("fg");
-  tmux.press("Enter");
+  ASSERT_TRUE(stop(tmux, dir)) << tmux.visible();
+  bring_back(tmux);
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<" 请选择 0~3:">)}, 12)) << tmux.visible();
   tmux.press("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc"));
-  tmux.press("C-z");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
-  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  ASSERT_TRUE(stop(tmux, dir)) << tmux.visible();
   tmux.resize(20);
-  tmux.text("fg");
-  tmux.press("Enter");
+  bring_back(tmux);
   EXPECT_TRUE(wait_for_rows(tmux, {utf8_of(gbk<"称 :">) + "abc"}, 7)) << tmux.visible();
   // At 23 columns the prompt fills its row, and the line goes to the row below it, where a
   // continue finds it.
   const std::vector<std::string> own_row = {utf8_of(gbk<" 请输入你要查找的名称 :">), "abc"};
   tmux.resize(23);
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
-  tmux.press("C-z");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
-  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
-  tmux.text("fg");
-  tmux.press("Enter");
+  ASSERT_TRUE(stop(tmux, dir)) << tmux.visible();
+  bring_back(tmux);
   EXPECT_TRUE(wait_for_rows(tmux, own_row, 3)) << tmux.visible();
   tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo("abc")))) << tmux.visible();
@@ -272,17 +273,14 @@ TEST_F(Screen, BackgroundedThenBroughtBackUnderBash) {
   tmux.press("2");
   tmux.text("ab");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "ab"));
-  tmux.press("C-z");
-  ASSERT_TRUE(tmux.wait_for("Stopped"));
-  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  ASSERT_TRUE(stop(tmux, dir)) << tmux.visible();
   tmux.text("bg");
   tmux.press("Enter");
   // bash says it continued the job ("[1]+ sh -c ... &"); the program stops it again, to wait
   // for fg (bash says so only before a later prompt).
   ASSERT_TRUE(tmux.wait_for("' &")) << tmux.visible();
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
-  tmux.text("fg");
-  tmux.press("Enter");
+  bring_back(tmux);
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "ab")) << tmux.visible();
   tmux.text("c");  // on the same row: the row is looked at, not what came after it
   EXPECT_TRUE(harness::within_limit([&] {
@@ -307,20 +305,17 @@ TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
   tmux.text(command(dir) + " &");
   tmux.press("Enter");
   ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); })) << tmux.visible();
-  tmux.text("fg");
-  tmux.press("Enter");
+  bring_back(tmux);
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"0~3:">)));
   tmux.press("2");
   tmux.text("abc");
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
   // Stopped, a new erase key set at the shell, continued: it erases.
-  tmux.press("C-z");
-  ASSERT_TRUE(harness::within_limit([&] { return stopped_in(dir); }));
+  ASSERT_TRUE(stop(tmux, dir)) << tmux.visible();
   ASSERT_TRUE(tmux.wait_for("$ "));
   tmux.text("stty erase '#'");
   tmux.press("Enter");
-  tmux.text("fg");
-  tmux.press("Enter");
+  bring_back(tmux);
   ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<"名称 :">) + "abc")) << tmux.visible();
   tmux.text("d##x");
   tmux.press("Enter");

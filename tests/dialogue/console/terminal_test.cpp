@@ -563,12 +563,11 @@ TEST_F(Terminal, StopsThatDoNotStopAndSettingsChangedWhileStopped) {
 }
 
 // The terminal calls of a short session ("0" at the menu): for each, whether it changes the
-// settings. Empty where strace cannot be used (`why` says why).
-std::vector<bool> terminal_calls(const char*& why) {
+// settings.
+std::vector<bool> terminal_calls() {
   WorkDir dir;
   harness::Process traced;
-  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=ioctl"}, why);
-  if (why != nullptr) return {};
+  traced.wrapper = harness::under_strace({"-o", dir.path("calls"), "-e", "trace=ioctl"});
   PtyRun run(dir, traced);
   if (!run.wait_for(on_terminal(expected::menu))) return {};
   run.send("0\n");
@@ -585,9 +584,8 @@ std::vector<bool> terminal_calls(const char*& why) {
 // the start, then another change), the program ends with the terminal as it found it; only a
 // refused last call, which gives the settings back, cannot be helped.
 TEST_F(Terminal, RefusedSettingsNeverLeaveTheTerminalChanged) {
-  const char* why = nullptr;
-  const std::vector<bool> sets = terminal_calls(why);
-  if (why != nullptr) GTEST_SKIP() << why;
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
+  const std::vector<bool> sets = terminal_calls();
   ASSERT_GE(sets.size(), 4u);
   std::size_t first_set = 0, last_set = 0;
   for (std::size_t i = 0; i < sets.size(); ++i) {
@@ -602,8 +600,8 @@ TEST_F(Terminal, RefusedSettingsNeverLeaveTheTerminalChanged) {
   }
   for (const std::string& when : refusals) {
     harness::Process traced;
-    traced.wrapper = harness::under_strace(
-        {"-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=" + when}, why);
+    traced.wrapper =
+        harness::under_strace({"-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=" + when});
     WorkDir dir;
     PtyRun run(dir, traced);
     ASSERT_TRUE(run.wait_for(on_terminal(expected::menu))) << when;
