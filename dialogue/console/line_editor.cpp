@@ -299,12 +299,18 @@ void kill_before(LineEditor& e) {
 }
 
 // The start of the word before the cursor (the blanks before it passed over), and the end of
-// the word after it: words as the word erase knows them, between blanks.
+// the word after it: words as the word erase knows them, between blanks. The start in one walk
+// from the line's start, as a GBK line is read forwards only: the start of the last run of
+// characters that are not blanks before the cursor, 0 where there is none.
 std::size_t word_start(const LineEditor& e) {
-  std::size_t at = e.cursor;
-  while (at > 0 && is_blank_between_words(e.line[before(e, at)])) at = before(e, at);
-  while (at > 0 && !is_blank_between_words(e.line[before(e, at)])) at = before(e, at);
-  return at;
+  std::size_t start = 0;
+  bool in_word = false;
+  for (std::size_t at = 0; at < e.cursor; at += size_at(e.line, at, e.length)) {
+    const bool blank = is_blank_between_words(e.line[at]);
+    if (!blank && !in_word) start = at;
+    in_word = !blank;
+  }
+  return start;
 }
 
 std::size_t word_end(const LineEditor& e) {
