@@ -42,6 +42,15 @@ std::vector<std::string> run(const Case& c, bool editing,
   return got;
 }
 
+void start_on_terminal(const Arrival* arrivals, std::size_t count) {
+  console::platform::set_input(
+      arrivals, count,
+      console::platform::Streams{
+          .input_terminal = true, .output_terminal = true, .utf8_keys = false},
+      true);
+  console::start();
+}
+
 const std::string zeros(4094, '0');
 const std::string pen = encoding::gbk<"钢笔">;
 const std::string name_prompt = encoding::gbk<" 请输入你要查找的名称 :">;

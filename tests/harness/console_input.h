@@ -3,6 +3,7 @@
 // input and reads, and what each read gives. For the tests of the console's rooms: typed input,
 // keys, the line editor.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::string read_one(char kind);
 // lines go through the console's own line editor.
 std::vector<std::string> run(const Case& c, bool editing = false,
                              const console::platform::LineSettings& settings = {});
+
+// Starts the console on a GBK terminal that keeps key mode, `count` arrivals its input: the line
+// editor at work.
+void start_on_terminal(const Arrival* arrivals, std::size_t count);
 
 extern const std::string zeros;  // 4094 of them: with a line break, a line that fills its room
 extern const std::string pen;    // 钢笔, in GBK

@@ -39,12 +39,7 @@ TEST(ConsoleInput, AQuestionShownAgainAfterAContinue) {
     for (std::size_t i = 0; i < c.printed.size(); ++i) {
       arrivals.push_back({"x", 10, 0, i + 1 == c.printed.size()});
     }
-    console::platform::set_input(
-        arrivals.data(), arrivals.size(),
-        console::platform::Streams{
-            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
-        true);
-    console::start();
+    start_on_terminal(arrivals.data(), arrivals.size());
     std::string all;
     for (const std::string& text : c.printed) {
       console::print(text);

@@ -317,12 +317,7 @@ TEST(LineEditor, WhatTheScreenShows) {
   };
   for (const Shown& c : cases) {
     const Arrival typed[] = {{c.typed}, {c.then, 10}};
-    console::platform::set_input(
-        typed, 2,
-        console::platform::Streams{
-            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
-        true);
-    console::start();
+    start_on_terminal(typed, 2);
     console::print("P:");
     char word[64];
     (void)console::read_word(word, console::Kind::model);
@@ -486,12 +481,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
     console::platform::set_columns(c.columns);
     std::vector<Arrival> arrivals;
     for (const std::string& run : c.runs) arrivals.push_back({run, 10});
-    console::platform::set_input(
-        arrivals.data(), arrivals.size(),
-        console::platform::Streams{
-            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
-        true);
-    console::start();
+    start_on_terminal(arrivals.data(), arrivals.size());
     console::print(c.prompt);
     char word[64];
     (void)console::read_word(word, console::Kind::model);
@@ -510,12 +500,7 @@ TEST(LineEditor, TheRowAndTheCursor) {
 // begins on the row the prompt is on now, and a redraw draws the prompt there once.
 TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
   const Arrival arrivals[] = {{"abc\n", 10}, {"12", 10}, {"\x1b[D", 10}, {"\n", 10}};
-  console::platform::set_input(
-      arrivals, std::size(arrivals),
-      console::platform::Streams{
-          .input_terminal = true, .output_terminal = true, .utf8_keys = false},
-      true);
-  console::start();
+  start_on_terminal(arrivals, std::size(arrivals));
   std::int32_t value = 0;
   console::print("Q:");
   EXPECT_EQ(console::read_number(value), console::Item::not_a_number);
@@ -555,12 +540,7 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
   for (const Again& c : cases) {
     console::platform::set_columns(c.columns);
     const Arrival arrivals[] = {{pen}, c.signal, {"\n", 10}};
-    console::platform::set_input(
-        arrivals, 3,
-        console::platform::Streams{
-            .input_terminal = true, .output_terminal = true, .utf8_keys = false},
-        true);
-    console::start();
+    start_on_terminal(arrivals, 3);
     console::print(name_prompt);
     char word[64];
     (void)console::read_word(word, console::Kind::goods_name);
