@@ -20,6 +20,7 @@
 #include "goods/lock_owner.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/tmux.h"
 
 namespace {
 
@@ -255,6 +256,10 @@ TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
   if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
   if (::access("/usr/bin/unshare", X_OK) != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "no unshare or setpriv here (Debian: util-linux)";
+  // Only in a namespace whose mounts are its own (in a chroot, where / is no mount, unshare
+  // cannot make them so): a passwd bound over the system's must never reach it.
+  const std::string refused = harness::output_of("/usr/bin/unshare -m /bin/true 2>&1");
+  if (!refused.empty()) GTEST_SKIP() << "no mount namespace of its own here: " << refused;
   const std::string many_users = [] {
     std::string lines;
     for (int i = 0; lines.size() < 70 * 1024; ++i)
