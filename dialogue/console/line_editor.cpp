@@ -267,16 +267,8 @@ void erase(LineEditor& e, Text& shown) {
   }
 }
 
-void remove(LineEditor& e) {
-  if (e.cursor == e.length) return;
-  const std::size_t size = size_at(e.line, e.cursor, e.length);
-  std::memmove(e.line + e.cursor, e.line + e.cursor + size, e.length - e.cursor - size);
-  e.length -= size;
-  e.shown_as_is = false;
-}
-
-// What stands from the cursor up to `end`, a character's start after it.
-void remove_up_to(LineEditor& e, std::size_t end) {
+// What stands from the cursor up to `end`, a character's start after it, taken out.
+void delete_up_to(LineEditor& e, std::size_t end) {
   if (end <= e.cursor) return;
   std::memmove(e.line + e.cursor, e.line + end, e.length - end);
   e.length -= end - e.cursor;
@@ -509,15 +501,12 @@ void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character,
         erase(e, shown);
       }
       break;
-    case Edit::erase_word_after: remove_up_to(e, word_end(e)); break;
+    case Edit::erase_word_after: delete_up_to(e, word_end(e)); break;
     case Edit::kill: kill_before(e); break;
-    case Edit::kill_after:
-      if (e.cursor < e.length) {
-        e.length = e.cursor;
-        e.shown_as_is = false;
-      }
+    case Edit::kill_after: delete_up_to(e, e.length); break;
+    case Edit::delete_char:
+      if (e.cursor < e.length) delete_up_to(e, e.cursor + size_at(e.line, e.cursor, e.length));
       break;
-    case Edit::delete_char: remove(e); break;
     case Edit::left:
       if (e.cursor > 0) move_to(e, before(e, e.cursor));
       break;
