@@ -140,36 +140,43 @@ bool still_named(int fd) {
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
+// The name on one line of /etc/passwd ("name:password:number:..."), if the line is whole and
+// its number is `id`: its length, else 0. NIS's +/- lines are no user's.
+std::size_t name_on_line(const char* line, const char* end, const char* id, std::size_t id_size) {
+  const auto field_end = [end](const char* from) {
+    return static_cast<const char*>(std::memchr(from, ':', static_cast<std::size_t>(end - from)));
+  };
+  const char* name_end = field_end(line);
+  if (name_end == nullptr || name_end == line || *line == '+' || *line == '-') return 0;
+  const char* password_end = field_end(name_end + 1);
+  if (password_end == nullptr || static_cast<std::size_t>(end - password_end) < id_size) return 0;
+  return std::memcmp(password_end, id, id_size) == 0 ? static_cast<std::size_t>(name_end - line)
+                                                     : 0;
+}
+
 // The name /etc/passwd gives the user numbered `id`, from its whole lines only; false where it
-// has none (NIS's +/- lines are no user's). The user database's first source on nearly every
-// system, read directly: going through the C library's database (its configuration, nscd's socket)
-// was a tenth of a start.
+// has none. The user database's first source on nearly every system, read directly: going
+// through the C library's database (its configuration, nscd's socket) was a tenth of a start.
 template <std::size_t n>
 bool name_in_passwd(uid_t id, char (&name)[n]) {
   static char lines[64 * 1024];
   const int fd = ::open("/etc/passwd", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::size_t size = 0;
-  for (ssize_t got = 1; got > 0 && size < sizeof lines; size += static_cast<std::size_t>(got)) {
-    got = ::read(fd, lines + size, sizeof lines - size);
-    if (got < 0) got = 0;
-  }
+  const std::size_t size = read_up_to(fd, reinterpret_cast<unsigned char*>(lines), sizeof lines);
   ::close(fd);
-  char wanted[16];
+  char wanted[16];  // ":1000:", the number between its field's two colons
   const int wanted_size = std::snprintf(wanted, sizeof wanted, ":%u:", static_cast<unsigned>(id));
-  for (const char *line = lines, *end;
-       (end = static_cast<const char*>(std::memchr(line, '\n', lines + size - line)));
-       line = end + 1) {
-    const char* colon = static_cast<const char*>(std::memchr(line, ':', end - line));
-    const char* second =
-        colon ? static_cast<const char*>(std::memchr(colon + 1, ':', end - colon - 1)) : nullptr;
-    if (line[0] == '+' || line[0] == '-' || colon == nullptr || colon == line ||
-        second == nullptr || end - second < wanted_size ||
-        std::memcmp(second, wanted, static_cast<std::size_t>(wanted_size)) != 0) {
-      continue;
+  const char* const all_end = lines + size;
+  for (const char* line = lines; line < all_end;) {
+    const auto* end =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(all_end - line)));
+    if (end == nullptr) break;  // a line cut short: the C library's database reads it whole
+    if (const std::size_t length =
+            name_on_line(line, end, wanted, static_cast<std::size_t>(wanted_size))) {
+      std::snprintf(name, n, "%.*s", static_cast<int>(length), line);
+      return true;
     }
-    std::snprintf(name, n, "%.*s", static_cast<int>(colon - line), line);
-    return true;
+    line = end + 1;
   }
   return false;
 }
