@@ -272,12 +272,10 @@ Claim judge_line(int fd, const LockOwner& self) {
   char bytes[lock_line_size];
   const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
   if (n <= 0) return Claim::ours;
-  const Named said =
-      what_the_line_names(bytes, static_cast<std::size_t>(n), self, still_runs, named);
-  named_one = said == Named::running_here || said == Named::elsewhere;
-  return said == Named::running_here ? Claim::another_copy
-         : said == Named::elsewhere  ? Claim::named_elsewhere
-                                     : Claim::ours;
+  const Claim claim =
+      claim_for(what_the_line_names(bytes, static_cast<std::size_t>(n), self, still_runs, named));
+  named_one = claim != Claim::ours;
+  return claim;
 }
 
 // Puts this copy's line in the lock file, over the old line and then cut to its length, so that

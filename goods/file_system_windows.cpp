@@ -172,11 +172,9 @@ Claim judge_line(HANDLE file, const LockOwner& self) {
   DWORD n = 0;
   OVERLAPPED from_the_start{};
   if (!ReadFile(file, bytes, sizeof bytes, &n, &from_the_start) || n == 0) return Claim::ours;
-  const Named said = what_the_line_names(bytes, n, self, still_runs, named);
-  named_one = said == Named::running_here || said == Named::elsewhere;
-  return said == Named::running_here ? Claim::another_copy
-         : said == Named::elsewhere  ? Claim::named_elsewhere
-                                     : Claim::ours;
+  const Claim claim = claim_for(what_the_line_names(bytes, n, self, still_runs, named));
+  named_one = claim != Claim::ours;
+  return claim;
 }
 
 void write_line(HANDLE file, const LockOwner& self) {

@@ -101,4 +101,14 @@ Named what_the_line_names(const char* bytes, std::size_t size, const LockOwner& 
   return still_runs(found) ? Named::running_here : Named::gone;
 }
 
+Claim claim_for(Named said) {
+  switch (said) {
+    case Named::running_here: return Claim::another_copy;
+    case Named::elsewhere: return Claim::named_elsewhere;
+    case Named::nobody:
+    case Named::gone: return Claim::ours;
+  }
+  return Claim::ours;
+}
+
 }  // namespace goods

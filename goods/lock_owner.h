@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "goods/folder.h"
+
 namespace goods {
 
 struct LockOwner {
@@ -36,5 +38,7 @@ std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]
 enum class Named { nobody, gone, running_here, elsewhere };
 [[nodiscard]] Named what_the_line_names(const char* bytes, std::size_t size, const LockOwner& self,
                                         bool (*still_runs)(const LockOwner&), LockOwner& found);
+// The claim that comes to: the folder this copy's where the line names no copy that may run.
+[[nodiscard]] Claim claim_for(Named said);
 
 }  // namespace goods
