@@ -117,7 +117,7 @@ TEST(LockFile, TheCopyThatHoldsTheFolderNamesItself) {
   const std::string held = dir.read(".dinggou.lock");
   const std::string since = held.size() > 40 ? held.substr(held.find('Z') - 19, 20) : "";
   EXPECT_SAME_BYTES(held, "dinggou linux " + std::to_string(run.pid()) + " " + start_of(run.pid()) +
-                              " " + since + " " + host_name() + " root\n");
+                              " " + since + " " + host_name() + " " + harness::user_name() + "\n");
   std::tm utc{};
   ASSERT_NE(::strptime(since.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc), nullptr) << since;
   const std::time_t at = ::timegm(&utc);
@@ -226,6 +226,8 @@ TEST(LockFile, ACopyOnAnotherHost) {
   if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
   if (::access("/usr/bin/unshare", X_OK) != 0)
     GTEST_SKIP() << "no unshare here (Debian: util-linux)";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "not root: no host name of its own can be given (unshare -u)";
   WorkDir outer;
   const WorkDir dir(outer.path());
   const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
@@ -236,12 +238,13 @@ TEST(LockFile, ACopyOnAnotherHost) {
   harness::PipeRun first(dir, elsewhere);
   ASSERT_TRUE(first.wait_for(expected::menu));
   const std::string line = dir.read(".dinggou.lock");
-  ASSERT_NE(line.find(" till-2 root\n"), std::string::npos) << line;
+  ASSERT_NE(line.find(" till-2 " + harness::user_name() + "\n"), std::string::npos) << line;
   const std::string since = line.substr(line.find('Z') - 19, 20);
   const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0",
                                                       {}, {.error_captured = true});
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_SAME_BYTES(second.error, expected::named_elsewhere("till-2", "linux", "root", since));
+  EXPECT_SAME_BYTES(second.error,
+                    expected::named_elsewhere("till-2", "linux", harness::user_name(), since));
   EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
   first.send("0");
   EXPECT_EQ(first.finish().exit_code, 0);
@@ -286,6 +289,7 @@ TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
     WorkDir dir;
     const std::string passwd = dir.path("passwd");
     dir.write("passwd", "root:x:0:0::/root:/bin/sh\n" + c.passwd);
+    ASSERT_EQ(::chmod(passwd.c_str(), 0644), 0);  // every user's, whatever the umask
     const std::string work = dir.path("work");
     ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
     ASSERT_EQ(::chown(work.c_str(), static_cast<uid_t>(c.user), 100), 0);
@@ -363,7 +367,7 @@ TEST(LockFile, ItsBitsFromTheStart) {
       harness::under_strace({"-o", dir.path("calls"), "-e", "trace=openat,fchmod,chmod,fchmodat"});
   harness::PipeRun run(dir, traced);
   ASSERT_TRUE(run.wait_for(expected::menu));
-  struct stat status {};
+  struct stat status = {};
   ASSERT_EQ(::stat(dir.path(".dinggou.lock").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   run.send("0");

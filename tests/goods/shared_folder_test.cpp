@@ -51,12 +51,14 @@ std::ostream& operator<<(std::ostream& out, const Owned& o) {
 }
 
 Owned owned(const WorkDir& dir, const char* name) {
-  struct stat status {};
+  struct stat status = {};
   if (::lstat(dir.path(name).c_str(), &status) != 0) return {0, 0};
   return {status.st_uid, status.st_mode & 07777};
 }
 
-std::string in_the_way(const char* name) { return expected::in_the_way(name, "root"); }
+std::string in_the_way(const char* name) {
+  return expected::in_the_way(name, harness::user_name());
+}
 
 // Another user's files at the data files' names, in a folder where the program may replace
 // them: they lend neither their permission bits nor, for the catalogue, their bytes.
@@ -97,10 +99,10 @@ TEST_F(SharedFolder, StartUpKeepsOnlyACatalogueOfItsOwn) {
       ASSERT_EQ(::chown(dir.path("shangpin.dat").c_str(), harness::nobody, 0), 0);
     }
     ASSERT_EQ(::chmod(dir.path("shangpin.dat").c_str(), c.mode), 0);
-    struct stat before {};
+    struct stat before = {};
     ASSERT_EQ(::stat(dir.path("shangpin.dat").c_str(), &before), 0);
     EXPECT_EQ(harness::run_script(dir, "0", with_umask_022()).exit_code, 0);
-    struct stat after {};
+    struct stat after = {};
     ASSERT_EQ(::stat(dir.path("shangpin.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
     EXPECT_EQ(after.st_uid, 0u);

@@ -40,7 +40,7 @@ bool run_bindfs(const std::string& folder, const std::string& at, std::string& w
     why = std::string("no FUSE here: /dev/fuse: ") + std::strerror(errno);
     return false;
   }
-  struct stat before {};
+  struct stat before = {};
   (void)::stat(at.c_str(), &before);
   const pid_t child = ::fork();
   if (child == 0) {
@@ -49,7 +49,7 @@ bool run_bindfs(const std::string& folder, const std::string& at, std::string& w
   }
   int status = 0;
   (void)::waitpid(child, &status, 0);  // it goes to the background once the mount is made
-  struct stat after {};
+  struct stat after = {};
   const bool made = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
                     ::stat(at.c_str(), &after) == 0 && after.st_dev != before.st_dev;
   if (!made)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "tests/harness/tmux.h"
+#include "tests/harness/work_dir.h"
 
 namespace harness {
 
@@ -107,7 +109,7 @@ std::string with_programs_environment() {
 
 namespace {
 
-// Whether the user `nobody` may run the program at `path`.
+// Whether the user `nobody` may run the program at `path` (or enter the folder).
 bool others_may_run(const std::string& path) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(become(nobody) && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
@@ -129,7 +131,7 @@ void remove_copy() {
 const std::string& program_for_others() {
   static const std::string path = [] {
     if (others_may_run(program())) return program();
-    std::string folder = "/tmp/dinggou-program-XXXXXX";
+    std::string folder = temporary_folder() + "/dinggou-program-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr || ::chmod(folder.c_str(), 0755) != 0) return program();
     copy_folder = folder;
     copied_by = ::getpid();
@@ -165,10 +167,21 @@ std::vector<std::string> command_of(const Process& process) {
 const char* no_other_user() {
   if (windows_program()) return "a test of the program's own calls, which wine's are not";
   if (::geteuid() != 0) return "not root: the program cannot be run as another user";
+  static const std::string not_there =
+      "the user nobody may not enter the tests' folder " + temporary_folder() + " (TMPDIR)";
+  if (!others_may_run(temporary_folder())) return not_there.c_str();
   if (!others_may_run(program_for_others())) {
-    return "the user nobody may not run the program, nor a copy of it in /tmp";
+    return "the user nobody may not run the program, nor a copy of it in the tests' folder";
   }
   return nullptr;
+}
+
+const std::string& user_name() {
+  static const std::string name = [] {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? std::string(entry->pw_name) : std::to_string(::geteuid());
+  }();
+  return name;
 }
 
 void exec_program(const std::string& dir, const Process& process) {

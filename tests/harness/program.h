@@ -52,6 +52,9 @@ std::vector<std::string> under_strace(const std::vector<std::string>& arguments)
 // and a program the user `nobody` may run.
 const char* no_other_user();
 inline constexpr int nobody = 65534;
+// The name of the user the tests run as, as the C library's user database gives it (the number
+// where it names none): the name the program writes for that user.
+const std::string& user_name();
 
 // The program built here for this system, whatever program() is.
 const std::string& program_built_here();

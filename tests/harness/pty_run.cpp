@@ -60,7 +60,7 @@ void act_as_a_shell(pid_t job, termios& users) {
   }
   ::setpgid(program, program);
   ::signal(SIGTTOU, SIG_IGN);
-  struct sigaction told {};
+  struct sigaction told = {};
   told.sa_handler = on_take;  // no SA_RESTART: the wait below returns to act on it
   ::sigaction(SIGUSR1, &told, nullptr);
   told.sa_handler = on_give;

@@ -16,7 +16,7 @@ void do_nothing(int) {}
 [[noreturn]] void raise_in_child(int signal) {
   const rlimit no_core{0, 0};
   (void)::setrlimit(RLIMIT_CORE, &no_core);
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = do_nothing;
   if (::sigaction(signal, &action, nullptr) != 0) ::_exit(2);  // cannot be caught
   action.sa_handler = SIG_DFL;

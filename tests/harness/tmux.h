@@ -84,8 +84,10 @@ class Tmux {
     static int count = 0;
     return count;
   }
+  // Whoever runs the tests: the window's command is run by /bin/sh, not the user's shell (a
+  // user such as nobody has none that runs commands), and no tmux.conf of theirs is read.
   std::string tmux(const std::string& arguments) const {
-    return "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+    return "SHELL=/bin/sh tmux -f /dev/null -L " + socket_ + " " + arguments + " 2>/dev/null";
   }
   void run(const std::string& arguments) const { (void)!std::system(tmux(arguments).c_str()); }
 

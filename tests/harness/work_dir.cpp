@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,15 @@
 
 namespace harness {
 
-WorkDir::WorkDir() : WorkDir("/tmp") {}
+const std::string& temporary_folder() {
+  static const std::string folder = [] {
+    const char* set = std::getenv("TMPDIR");
+    return std::string(set != nullptr && *set == '/' ? set : "/tmp");
+  }();
+  return folder;
+}
+
+WorkDir::WorkDir() : WorkDir(temporary_folder()) {}
 
 WorkDir::WorkDir(const std::string& parent) {
   std::string name = parent + "/dinggou-test-XXXXXX";

@@ -7,9 +7,12 @@
 
 namespace harness {
 
+// The folder the tests make theirs in: TMPDIR where it is set, else /tmp.
+const std::string& temporary_folder();
+
 class WorkDir {
  public:
-  WorkDir();
+  WorkDir();                                    // made in temporary_folder()
   explicit WorkDir(const std::string& parent);  // made inside `parent`
   // The folder at `path` as it is, left there at the end: another view of a folder of a test's.
   struct Existing {};

@@ -444,7 +444,8 @@ class WineWindow : public testing::Test {
     }
     // One at a time: wine's desktop, which shows every window of the wine session, lives on
     // the X server of the first window opened.
-    lock_ = ::open("/tmp/dinggou-wine-window.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    const std::string lock = harness::temporary_folder() + "/dinggou-wine-window.lock";
+    lock_ = ::open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) GTEST_SKIP() << "no lock for the window";
     xvfb_.emplace();
     if (xvfb_->display().empty()) GTEST_SKIP() << "Xvfb did not start";
