@@ -35,7 +35,7 @@ bool named_one = false;
 // A regular file opened without following a link and without waiting (a FIFO); -1 for
 // anything else.
 int regular(int fd) {
-  struct stat status {};
+  struct stat status = {};
   if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
@@ -59,7 +59,7 @@ int make_lock_file(int flags) {
 bool clear_lock_name() {
   if (::unlink(lock_name) == 0 || errno == ENOENT) return true;
   if (errno == EISDIR || errno == EPERM) {
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(lock_name, &status) == 0 && S_ISDIR(status.st_mode)) {
       if (::rmdir(lock_name) == 0 || errno == ENOENT) return true;
       refused_because = errno == EEXIST ? ENOTEMPTY : errno;
@@ -83,7 +83,7 @@ int open_lock_file(bool& made, Claim& refused) {
     made = fd >= 0;
     if (fd < 0 && errno != EEXIST) {  // no new file: a folder that takes none, unless one came
       refused_because = errno;
-      struct stat status {};
+      struct stat status = {};
       if (::lstat(lock_name, &status) != 0) {
         refused = Claim::unwritable;
         return -1;
@@ -96,7 +96,7 @@ int open_lock_file(bool& made, Claim& refused) {
     if (regular(fd) >= 0) return fd;
     if (fd < 0 && open_error == ENOENT) continue;  // removed by a copy that was ending
     if (!clear_lock_name()) {
-      struct stat status {};
+      struct stat status = {};
       const bool folder_there = ::lstat(lock_name, &status) == 0 && S_ISDIR(status.st_mode);
       refused = folder_there                                            ? Claim::not_a_file
                 : refused_because == EPERM || refused_because == EACCES ? Claim::lock_file_barred
@@ -112,7 +112,7 @@ int open_lock_file(bool& made, Claim& refused) {
 // record lock on the file where the program locks it. 0, or EWOULDBLOCK where it is held; a
 // system without such locks leaves the flock alone to claim the folder.
 int lock_as_wine_sees(int fd) {
-  struct flock range {};
+  struct flock range = {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
@@ -134,8 +134,7 @@ int lock(int fd) {
 // Whether the lock file's name still leads to the file open as `fd`: a copy that was ending may
 // have removed it between its open and its lock here. Safe in a signal handler.
 bool still_named(int fd) {
-  struct stat locked {
-  }, named{};
+  struct stat locked = {}, named = {};
   return ::fstat(fd, &locked) == 0 && ::lstat(lock_name, &named) == 0 &&
          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
@@ -291,7 +290,7 @@ void write_line(int fd, const LockOwner& self, bool made) {
 
 // Whether the file open as `fd` is the program's own user's, who may write its line.
 bool own_file(int fd) {
-  struct stat status {};
+  struct stat status = {};
   return ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
 }
 
@@ -345,7 +344,7 @@ void sync_folder() {
 
 int create_new(const char* name, const char* like) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  struct stat old {};
+  struct stat old = {};
   if (::lstat(like, &old) != 0 || !S_ISREG(old.st_mode) || old.st_uid != ::geteuid()) {
     return ::open(name, flags, 0666);
   }
@@ -404,13 +403,13 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
 }
 
 bool only_ours(int fd) {
-  struct stat status {};
+  struct stat status = {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
          (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool owned_by_another(const char* name, char (&owner)[owner_size]) {
-  struct stat status {};
+  struct stat status = {};
   if (::lstat(name, &status) != 0 || status.st_uid == ::geteuid()) return false;
   name_of_user(status.st_uid, owner);
   return true;

@@ -52,7 +52,7 @@ void wake_the_wait() {
 sigset_t before_holding;
 
 struct sigaction action_of(void (*handler)(int)) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
@@ -68,7 +68,7 @@ bool install(int signal, void (*handler)(int)) {
 // when the program started (it stays ignored, and nothing waits for it).
 bool install_unless_ignored(int signal, void (*handler)(int)) {
   const struct sigaction action = action_of(handler);
-  struct sigaction before {};
+  struct sigaction before = {};
   if (sigaction(signal, &action, &before) != 0) return false;
   if (before.sa_handler != SIG_IGN) return true;
   sigaction(signal, &before, nullptr);  // put back at once: a signal caught between is ignored

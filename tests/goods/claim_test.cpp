@@ -51,7 +51,7 @@ void expect_one_copy(const WorkDir& dir, const harness::Process& first,
 
 // The mode of what stands at `name` in `dir`, 0 for nothing.
 mode_t mode_of(const WorkDir& dir, const char* name) {
-  struct stat status {};
+  struct stat status = {};
   return ::lstat(dir.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
@@ -234,7 +234,7 @@ TEST(Claim, ARecordLockOnTheLockFileRefuses) {
   WorkDir dir;
   const int fd = ::open(dir.path(".dinggou.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
-  struct flock range {};
+  struct flock range = {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
   range.l_len = 1;  // the one byte the Windows program locks

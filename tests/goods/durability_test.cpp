@@ -205,7 +205,7 @@ TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
 TEST(Durability, ReplacedFilesKeepTheirPermissions) {
   if (harness::windows_program()) GTEST_SKIP() << "no permission bits on Windows";
   const auto mode = [](const WorkDir& dir, const char* name) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(dir.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
   };
   for (const int umask : {022, 077}) {
@@ -293,7 +293,7 @@ TEST(Durability, LinksAndFifosAtTheNames) {
       if (!dangling) {
         EXPECT_EQ(elsewhere.read("target"), "not the program's");
       }
-      struct stat status {};
+      struct stat status = {};
       ASSERT_EQ(::lstat(dir.path(name).c_str(), &status), 0);
       EXPECT_TRUE(S_ISREG(status.st_mode));
       EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));

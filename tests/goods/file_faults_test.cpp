@@ -51,7 +51,7 @@ void make_directory(const WorkDir& dir, const char* name) {
 }
 
 bool is_regular_file(const WorkDir& dir, const char* name) {
-  struct stat status {};
+  struct stat status = {};
   return ::stat(dir.path(name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 

@@ -23,8 +23,10 @@ namespace fs = goods::file_system;
 class InAFolder : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/dinggou-system-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string name = std::string(tmpdir != nullptr && *tmpdir == '/' ? tmpdir : "/tmp") +
+                       "/dinggou-system-XXXXXX";
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
     folder_ = name;
     ASSERT_EQ(::getcwd(before_, sizeof before_), before_);
     ASSERT_EQ(::chdir(folder_.c_str()), 0);
@@ -51,7 +53,7 @@ class InAFolder : public testing::Test {
     return bytes;
   }
   static mode_t mode(const char* name) {
-    struct stat status {};
+    struct stat status = {};
     return ::lstat(name, &status) == 0 ? status.st_mode : 0;
   }
   // A new file made, written and put in the place of `name`.
@@ -109,8 +111,7 @@ TEST_F(InAFolder, WhatStandsAtTheName) {
 // the old file stays.
 TEST_F(InAFolder, AFileSizeLimit) {
   write("name", "old");
-  struct sigaction ignored {
-  }, before{};
+  struct sigaction ignored = {}, before = {};
   ignored.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignored, &before);
   rlimit limit{}, was{};

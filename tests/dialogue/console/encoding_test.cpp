@@ -189,8 +189,8 @@ TEST(ControlBytes, ShownInCaretNotationOnATerminalOnly) {
                           expected::model_echo("aa") + "   1 a\x1b[2J\x7f     " + row_end;
 
   WorkDir pipe_dir;
-  const harness::Outcome piped = harness::run_edited(
-      pipe_dir, menu, [&] { pipe_dir.write("shangpin.dat", file); }, script);
+  const auto edit = [&] { pipe_dir.write("shangpin.dat", file); };
+  const harness::Outcome piped = harness::run_edited(pipe_dir, menu, edit, script);
   EXPECT_NE(piped.output.find(expected::model_prompt + raw), std::string::npos);
 
   if (const char* why = harness::no_terminal_tests()) GTEST_SKIP() << why;
