@@ -153,11 +153,14 @@ bool asks_for_help(const char* argument) {
          (is(argument, "/?") && console::help_facts().slash_question);
 }
 
-// An answer on standard output, in parts: status 0, or 1 (and nothing more said) if it could
-// not all be written, as for any program whose output goes nowhere.
+// An answer on standard output, in parts: status 0, or 1 where it could not all be written (a
+// full disk, a closed output), said on standard error as the dialogue's output is.
 int answer(std::initializer_list<std::string_view> parts) {
   for (const std::string_view part : parts) {
-    if (!console::write_answer(part)) return 1;
+    if (const int error = console::write_answer(part)) {
+      say_write_error(error);
+      return 1;
+    }
   }
   return 0;
 }

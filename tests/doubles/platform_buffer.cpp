@@ -117,14 +117,14 @@ void write_message(const char* bytes, std::size_t size) {
 
 bool user_reads_chinese() { return false; }
 
-bool write_answer(const char* bytes, std::size_t size) {
+int write_answer(const char* bytes, std::size_t size) {
   write(bytes, size);
-  return true;
+  return 0;
 }
 
 HelpFacts help_facts() {
   return {HelpFacts::Editing::line_editor, HelpFacts::Encoding::gbk_or_locales_utf8,
-          HelpFacts::Manual::man_page, false};
+          HelpFacts::Manual::man_page, false, HelpFacts::Folder::mulu};
 }
 
 // Called for every byte in key mode: kept to plain pointers and the C library.
