@@ -1,5 +1,6 @@
 #include "dialogue/messages.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "dialogue/console/console.h"
@@ -225,8 +226,9 @@ void say_what_stands_in_the_way() {
   }
   if (failed.making) return say_unwritable(failed.error);
   const char* target = failed.name;
-  const char* moved =
-      target == goods::catalogue_file ? goods::catalogue_file_new : goods::order_file_new;
+  // By its name: the same text in two files is not always one in memory (a Windows build).
+  const char* moved = std::strcmp(target, goods::catalogue_file) == 0 ? goods::catalogue_file_new
+                                                                      : goods::order_file_new;
   say_in_parts({in_language(not_moved[0]), moved, in_language(not_moved[1]), target,
                 in_language(not_moved[2]), why.words, in_language(not_moved[3])});
 }

@@ -54,7 +54,11 @@ TEST(Recording, TypicalRun) {
                                         expected::list_header + pen_5 + expected::confirm_question +
                                         expected::closing + menu + expected::farewell);
     }
-    EXPECT_EQ(end.exit_code, process.output_closed ? 1 : 0);
+    // (Under wine, with both closed, the Windows program's output is a descriptor of wine's
+    // own, which takes what it writes.)
+    const bool closed =
+        process.output_closed && !(harness::windows_program() && process.error_closed);
+    EXPECT_EQ(end.exit_code, closed ? 1 : 0);
     EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
     EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   }

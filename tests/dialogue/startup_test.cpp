@@ -73,7 +73,7 @@ std::string answered(const std::string& text) {
 const std::string version = "dinggou " DINGGOU_VERSION
                             "\n"
                             "Copyright (C) 2026 the dinggou developers\n"
-                            "License MIT: <https://opensource.org/license/mit>\n"
+                            "Licence MIT: <https://opensource.org/license/mit>\n"
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
@@ -224,6 +224,13 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     EXPECT_EQ(piped.output.find("Ctrl-Z") != std::string::npos, windows) << c.locale[0];
     // Every way to ask for it is listed: /? among the options on Windows.
     EXPECT_EQ(piped.output.find("\n  /?  ") != std::string::npos, windows) << c.locale[0];
+    // In Chinese, the folder is 目录 on Linux, as its programs say, and 文件夹 on Windows.
+    if (c.first == chinese) {
+      EXPECT_EQ(piped.output.find(encoded(gbk<"文件夹">)) != std::string::npos, windows);
+      EXPECT_NE(piped.output.find(encoded(windows ? gbk<"（在启动程序时所在的文件夹中）">
+                                                  : gbk<"（在启动程序时所在的目录中）">)),
+                std::string::npos);
+    }
     // Each row of its tables is a key, two blanks at least, and its text, as help2man reads a
     // table; a row that goes on from the one before starts with more blanks.
     std::istringstream lines(piped.output);

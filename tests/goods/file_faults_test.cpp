@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "encoding/gbk.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/reasons.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ std::string with_pen(const std::function<void(expected::Goods&)>& change) {
 TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
   // The system's words for the reasons shown on standard error: wine's for the Windows program.
   const bool windows = harness::windows_program();
-  const std::string too_large = "File too large";
+  const std::string too_large = windows ? "General failure" : "File too large";
   const std::string search_pen = gbk<"2钢笔\nx">;
   const auto searched_pen = [](int ordered) {
     return expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
@@ -378,6 +380,37 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     if (fault.after) fault.after(dir);
   }
   if (!rows_not_run.empty()) GTEST_SKIP() << "the other rows passed; not run:" << rows_not_run;
+}
+
+// The system's reason in the user's language: the C library's Chinese, or Windows' (wine's),
+// inside the brackets without the system's full stop, English or Chinese.
+TEST(FileFaults, TheSystemsReasonInTheUsersLanguage) {
+  const bool windows = harness::windows_program();
+  const std::string around = gbk<"dinggou：无法用 shangpin.dat.new 替换 shangpin.dat（">;
+  struct Case {
+    const char* locale;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"C", expected::not_moved("shangpin.dat", windows ? "Access denied" : "Is a directory")},
+      {"zh_CN.GBK",
+       around +
+           (windows ? gbk<"访问被拒绝">
+                    : harness::chinese_reason(EISDIR, "zh_CN.GBK", gbk<"是一个目录">)) +
+           gbk<"）\n">},
+      // Where the locale is only named, the program's own words.
+      {"zh_XX.GBK", around + (windows ? gbk<"访问被拒绝"> : gbk<"是一个目录">)+gbk<"）\n">},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    WorkDir dir;
+    make_directory(dir, "shangpin.dat");
+    harness::Process process{.locale = {std::string("LANG=") + c.locale}};
+    const harness::Outcome run = harness::run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_EQ(run.output, "cannot open file\n");
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_EQ(run.exit_code, 1);
+  }
 }
 
 }  // namespace
