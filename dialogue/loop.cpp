@@ -20,25 +20,27 @@ Screen end_of_input(Flow&) {
   return Screen::finished;
 }
 
-bool start_up() {
+Started start_up() {
   const goods::Claimed claimed = goods::claim_folder();
   say_claim(claimed);
   const goods::Claim claim = claimed.claim;
   // In a folder that takes no file the catalogue's write fails too, and says so.
   const bool may_go_on = claim == goods::Claim::ours || claim == goods::Claim::none ||
                          claim == goods::Claim::unwritable;
-  if (!may_go_on) return false;
+  if (!may_go_on) return Started::no;
   goods::begin_run();
   // Every start writes the same built-in catalogue: replaced whole, without the syncs.
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);
   if (written.written == goods::Written::not_in_place) {
     if (claim != goods::Claim::unwritable) say_what_stands_in_the_way();  // said already
     console::print_line("cannot open file");
-    return false;
+    return Started::no;
   }
   for (int i = 0; i < written.short_records; ++i) console::print_line("file write error");
   if (!written.synced) console::print_line("file write error");
-  return true;
+  if (written.written == goods::Written::whole) return Started::yes;
+  say_not_written(goods::catalogue_file);
+  return Started::without_catalogue;
 }
 
 void run() {
@@ -51,8 +53,8 @@ void run() {
 int run_program() {
   console::when_ending(goods::release_folder_in_handler);
   console::start();
-  const bool started = start_up();
-  if (started) run();
+  const Started started = start_up();
+  if (started != Started::no) run();
   console::finish();
   goods::release_folder();
   // Like any program whose output does not arrive, it says so and fails, once the run is over.
@@ -60,7 +62,7 @@ int run_program() {
     say_write_error(error);
     return 1;
   }
-  return started ? 0 : 1;
+  return started == Started::yes ? 0 : 1;
 }
 
 Screen esc_or_other(Screen on_esc, Screen on_other) {

@@ -14,12 +14,15 @@ namespace {
 using encoding::gbk;
 
 // The help, the same on every system but for what the system's facts choose
-// (console::help_facts): the system's own way to ask for it follows the help option, and the
-// system's part comes last: the keys that edit a line there, the encoding, the manual.
+// (console::help_facts): the system's own way to ask for it follows the help option, the
+// system's word for a folder heads the files, and the system's part comes last: the keys that
+// edit a line there, the encoding, the manual.
 constexpr std::string_view usage_options =
     "Usage: dinggou\n"
     "Order goods from a catalogue of ten stationery articles, in a dialogue in\n"
-    "Simplified Chinese. It takes no arguments but these:\n"
+    "Simplified Chinese. Each order line is recorded once its address is\n"
+    "confirmed; the last question, confirm the order?, records nothing more.\n"
+    "It takes no arguments but these:\n"
     "  -h, --help     shows this text\n";
 constexpr std::string_view usage =
     "      --version  shows the version\n"
@@ -35,18 +38,14 @@ constexpr std::string_view usage =
     "  confirm the order?   Y confirms, N goes back, any other key closes\n"
     "  after the order      begun at browsing, the program ends; begun at a search,\n"
     "                       any key brings back the menu\n"
-    "\n"
-    "Files, in the folder it is started in:\n"
-    "  shangpin.dat   the catalogue, written afresh at every start\n"
-    "  dinggou.dat    the latest order line\n"
     "\n";
 
 // The same for a user who reads Chinese, written for one.
 constexpr std::string_view usage_options_in_chinese =
     gbk<"用法：dinggou\n"
         "dinggou 是一个订购文具的交互式程序：浏览十种文具的商品目录，按名称或型号查找，\n"
-        "按编号选购，填写订购数量和邮寄地址，确认后订单就记录下来。除了下面的选项，\n"
-        "它不接受任何参数：\n"
+        "按编号选购，填写订购数量和邮寄地址。地址一经确认，这一条订单就记录下来；\n"
+        "最后的“确认订购吗”不再记录什么。除了下面的选项，它不接受任何参数：\n"
         "  -h, --help     显示本说明\n">;
 constexpr std::string_view usage_in_chinese =
     gbk<"      --version  显示版本号\n"
@@ -62,10 +61,6 @@ constexpr std::string_view usage_in_chinese =
         "  确认订购吗？    Y 确认，N 回到上一个问题，其他任意键结束\n"
         "  订购结束之后    从浏览开始的订购，结束后程序退出；\n"
         "                  从查找开始的，按任意键回到主菜单\n"
-        "\n"
-        "文件（在启动程序的文件夹中）：\n"
-        "  shangpin.dat   商品目录，每次启动时重新写入\n"
-        "  dinggou.dat    最近一次订购的订单行\n"
         "\n">;
 
 struct InBoth {
@@ -75,7 +70,20 @@ struct InBoth {
 
 constexpr InBoth slash_question_option = {
     "  /?             the same, as Windows programs are asked\n",
-    gbk<"  /?             同 --help，Windows 程序的问法\n">};
+    gbk<"  /?             与 --help 相同，这是 Windows 程序的惯用写法\n">};
+
+// The files, in the folder the program is started in: 目录 on Linux, 文件夹 on Windows.
+constexpr InBoth files_in_mulu = {"Files, in the folder it is started in:\n",
+                                  gbk<"文件（在启动程序时所在的目录中）：\n">};
+constexpr InBoth files_in_wenjianjia = {"Files, in the folder it is started in:\n",
+                                        gbk<"文件（在启动程序时所在的文件夹中）：\n">};
+constexpr InBoth files = {
+    "  shangpin.dat   the catalogue, written afresh at every start\n"
+    "  dinggou.dat    the latest order line\n"
+    "\n",
+    gbk<"  shangpin.dat   商品目录，每次启动时重新写入\n"
+        "  dinggou.dat    最近一次订购的订单行\n"
+        "\n">};
 
 constexpr InBoth line_editor_keys = {
     "Typing a line on a terminal:\n"
@@ -135,7 +143,7 @@ constexpr std::string_view version =
     "dinggou " DINGGOU_VERSION
     "\n"
     "Copyright (C) 2026 the dinggou developers\n"
-    "License MIT: <https://opensource.org/license/mit>\n"
+    "Licence MIT: <https://opensource.org/license/mit>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 constexpr std::string_view version_in_chinese =
@@ -153,11 +161,14 @@ bool asks_for_help(const char* argument) {
          (is(argument, "/?") && console::help_facts().slash_question);
 }
 
-// An answer on standard output, in parts: status 0, or 1 (and nothing more said) if it could
-// not all be written, as for any program whose output goes nowhere.
+// An answer on standard output, in parts: status 0, or 1 where it could not all be written (a
+// full disk, a closed output), said on standard error as the dialogue's output is.
 int answer(std::initializer_list<std::string_view> parts) {
   for (const std::string_view part : parts) {
-    if (!console::write_answer(part)) return 1;
+    if (const int error = console::write_answer(part)) {
+      say_write_error(error);
+      return 1;
+    }
   }
   return 0;
 }
@@ -169,6 +180,8 @@ int help(bool chinese, const Facts& facts) {
       {chinese ? usage_options_in_chinese : usage_options,
        facts.slash_question ? slash_question_option.in(chinese) : "",
        chinese ? usage_in_chinese : usage,
+       (facts.folder == Facts::Folder::mulu ? files_in_mulu : files_in_wenjianjia).in(chinese),
+       files.in(chinese),
        (facts.editing == Facts::Editing::line_editor ? line_editor_keys : console_window_keys)
            .in(chinese),
        (facts.encoding == Facts::Encoding::gbk_or_locales_utf8 ? gbk_or_locales_utf8

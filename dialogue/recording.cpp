@@ -37,6 +37,7 @@ void rewrite_catalogue() {
   }
   for (int i = 0; i < written.short_records; ++i) console::print(not_written);
   if (!written.synced) console::print(not_written);
+  if (written.written == goods::Written::not_whole) say_not_written(goods::catalogue_file);
 }
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
@@ -56,7 +57,10 @@ Screen xieruwenjian(Flow& flow) {
       console::print_line(cannot_open);
       say_what_stands_in_the_way();
       break;
-    case goods::Written::not_whole: console::print(not_written); break;
+    case goods::Written::not_whole:
+      console::print(not_written);
+      say_not_written(goods::order_file);
+      break;
     case goods::Written::whole:
       console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
       pro[dgs].ordered += line.quantity;

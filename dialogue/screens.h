@@ -40,9 +40,12 @@ struct Flow {
 // A whole run, from the start-up write of the catalogue to the end of the dialogue, with the
 // run-wide state as it is at the start of the program; its exit status.
 int run_program();
-// Start-up: claims the folder and writes the catalogue file. False if another copy of the
-// program runs in the folder, or if the catalogue file cannot be made; the program then ends.
-[[nodiscard]] bool start_up();
+// Start-up: claims the folder and writes the catalogue file. `no` if another copy of the
+// program runs in the folder, or if the catalogue file cannot be made: the program then ends;
+// `without_catalogue` where the file could not be written whole (a full disk): the dialogue
+// goes on, and the run fails all the same.
+enum class Started { no, yes, without_catalogue };
+[[nodiscard]] Started start_up();
 // The dialogue from the main menu to the end of the run.
 void run();
 

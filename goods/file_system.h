@@ -52,16 +52,18 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
 // Where the claim was refused: the copy the lock file names (another_copy, named_elsewhere), or
 // nullptr where it names none.
 [[nodiscard]] const LockOwner* claim_owner();
-// The system's reason for a refused claim (unwritable, not_a_file): an error number of the
-// system's own, 0 where there is none.
+// The system's reason for a refused claim (unwritable, not_a_file), or for no lock at all
+// (none): an error number of the system's own, 0 where there is none.
 [[nodiscard]] int claim_error();
 
 // The system's reason for the last call here that failed, as claim_error() gives it.
 [[nodiscard]] int last_error();
 // What an error number comes to (folder.h).
 [[nodiscard]] Cause cause_of(int error);
-// The system's own words for it, in ASCII (strerror in the C locale; FormatMessage's English).
-void system_words(int error, char (&words)[words_size]);
+// The system's own words for it in `language`, as GBK, without a full stop: in English the
+// system's English; in Chinese the system's Chinese where it has them, else the program's own
+// (reasons_posix.cpp, reasons_windows.cpp).
+void system_words(int error, Language language, char (&words)[words_size]);
 // At the end of a run: removes what the claim made in the folder.
 void release_folder();
 // The same as the process ends on a signal: only calls that are safe in a signal handler.

@@ -322,6 +322,7 @@ Claim claim_lock_file() {
       lock_file = fd;
       return Claim::ours;
     }
+    if (locked != 0 && locked != EWOULDBLOCK) refused_because = locked;  // no lock here
     if (locked != 0 && locked != EWOULDBLOCK && made) {
       lock_file = fd;
       return Claim::none;
@@ -457,11 +458,6 @@ Cause cause_of(int error) {
     case ENOTEMPTY: return Cause::not_empty;
     default: return Cause::other;
   }
-}
-
-void system_words(int error, char (&words)[words_size]) {
-  std::snprintf(words, sizeof words, "%s",
-                ::strerrordesc_np(error) != nullptr ? ::strerrordesc_np(error) : "unknown error");
 }
 
 // Removed while it is still locked, so that no copy takes a lock on a file that is going.

@@ -223,24 +223,6 @@ Cause cause_of(int error) {
   }
 }
 
-// In English, whatever the system's language: the messages give their own words for the
-// causes they know, and these are ASCII beside them.
-void system_words(int error, char (&words)[words_size]) {
-  const DWORD n =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                     static_cast<DWORD>(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), words,
-                     sizeof words, nullptr);
-  std::size_t end = n;
-  while (end > 0 && (words[end - 1] == '\n' || words[end - 1] == '\r' || words[end - 1] == '.')) {
-    --end;
-  }
-  if (end == 0) {
-    std::snprintf(words, sizeof words, "error %d", error);
-  } else {
-    words[end] = '\0';
-  }
-}
-
 int create_new(const char* name, const char*) {
   return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }

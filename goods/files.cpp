@@ -15,6 +15,13 @@ bool catalogue_current = false;
 // nullptr; and the system's reason.
 const char* not_in_place_at = nullptr;
 int not_in_place_error = 0;
+// The system's reason the last write's bytes did not all reach the disk, or 0.
+int not_whole_error = 0;
+
+// Keeps the reason of the first call that failed in a write.
+void keep_not_whole_error() {
+  if (not_whole_error == 0) not_whole_error = fs::last_error();
+}
 
 // The new file, made. Where another user's file stands at its name (put there since start-up,
 // which removes what a run left), it is removed where the folder allows, and the file made
@@ -65,10 +72,16 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
     fs::remove(new_name);
     return Written::whole;
   }
+  not_whole_error = 0;
   const bool bytes_whole = write_bytes(fd);
+  if (!bytes_whole) keep_not_whole_error();
   // What shows only at sync or close.
   bool late_ok = !bytes_whole || durably == Durably::no || fs::sync(fd);
-  late_ok = fs::close(fd) && late_ok;
+  if (!late_ok) keep_not_whole_error();
+  if (!fs::close(fd)) {
+    keep_not_whole_error();
+    late_ok = false;
+  }
   if (bytes_whole) synced = late_ok;
   if (!bytes_whole || !late_ok) {
     fs::remove(new_name);
@@ -100,9 +113,9 @@ Claimed claim_folder() {
   return claimed;
 }
 
-Reason reason_of(int error) {
+Reason reason_of(int error, Language language) {
   Reason reason{fs::cause_of(error), {}};
-  fs::system_words(error, reason.words);
+  fs::system_words(error, language, reason.words);
   return reason;
 }
 
@@ -115,6 +128,8 @@ NotInPlace not_in_place() {
           not_in_place_at == catalogue_file_new || not_in_place_at == order_file_new,
           not_in_place_error};
 }
+
+int not_whole_reason() { return not_whole_error; }
 
 const char* in_the_way(char (&owner)[owner_size]) {
   return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)

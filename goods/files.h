@@ -27,7 +27,7 @@ inline constexpr const char* order_file_new = "dinggou.dat.new";
 // What the claim of the folder came to, with what stands in its way where it was refused.
 struct Claimed {
   Claim claim;
-  int error;        // the system's reason (unwritable, not_a_file); 0 where it gave none
+  int error;        // the system's reason (unwritable, not_a_file, none); 0 where it gave none
   bool names_copy;  // the lock file names the copy that holds the folder (another_copy,
                     // named_elsewhere)
   LockOwner copy;   // that copy, where it names one
@@ -91,16 +91,20 @@ struct NotInPlace {
   int error;
 };
 [[nodiscard]] NotInPlace not_in_place();
+// Where the last write's bytes did not all reach the disk (not_whole, or not synced): the
+// system's reason for the first call that failed (a write, a sync, a close).
+[[nodiscard]] int not_whole_reason();
 // Where the last write was not made because another user's file stands at one of its names
 // (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
 // nullptr.
 [[nodiscard]] const char* in_the_way(char (&owner)[owner_size]);
 
-// The system's reason for a failed call: what it comes to, and the system's own words for it.
+// The system's reason for a failed call: what it comes to, and the system's own words for it in
+// the language of the message it goes into (GBK).
 struct Reason {
   Cause cause;
   char words[words_size];
 };
-[[nodiscard]] Reason reason_of(int error);
+[[nodiscard]] Reason reason_of(int error, Language language);
 
 }  // namespace goods

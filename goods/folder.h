@@ -24,6 +24,8 @@ enum class Claim {
 // What the system's reason for a failed call comes to, for the messages to say in the user's
 // language; `other` for the rest, which only the system's own words say.
 enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_empty, other };
+// The language of a message, and so of the system's words for a reason within it.
+enum class Language { english, chinese };
 
 inline constexpr std::size_t owner_size = 64;   // a user's name, or number
 inline constexpr std::size_t words_size = 128;  // the system's own words for a reason

@@ -15,9 +15,9 @@ namespace console::platform {
 // (locale_named("LC_MESSAGES")) is zh; on Windows, where none is named, the user's own language.
 bool user_reads_chinese();
 // Writes GBK text to standard output as the dialogue's output goes there: converted for a
-// terminal that speaks UTF-8, in the Windows console's own characters; false if not all of it
-// could be written.
-[[nodiscard]] bool write_answer(const char* bytes, std::size_t size);
+// terminal that speaks UTF-8, in the Windows console's own characters. 0, or the system's reason
+// (an errno, or GetLastError() on Windows) where not all of it could be written.
+[[nodiscard]] int write_answer(const char* bytes, std::size_t size);
 // What the help tells of this system (words.h).
 HelpFacts help_facts();
 

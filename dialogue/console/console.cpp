@@ -102,7 +102,7 @@ void print_number(std::int64_t value, int width) {
   print(text);
 }
 
-bool write_answer(std::string_view gbk) { return platform::write_answer(gbk.data(), gbk.size()); }
+int write_answer(std::string_view gbk) { return platform::write_answer(gbk.data(), gbk.size()); }
 
 bool user_reads_chinese() { return platform::user_reads_chinese(); }
 
@@ -113,8 +113,17 @@ void write_message(std::string_view gbk) {
   platform::write_message(gbk.data(), gbk.size());
 }
 
+// Each run between control bytes in one piece, so that no character is parted.
 void write_message_as_given(std::string_view bytes) {
-  platform::write_message_as_given(bytes.data(), bytes.size());
+  for (std::size_t from = 0; from < bytes.size();) {
+    std::size_t to = from;
+    while (to < bytes.size() && !is_control(static_cast<unsigned char>(bytes[to]))) ++to;
+    if (to > from) platform::write_message_as_given(bytes.data() + from, to - from);
+    if (to == bytes.size()) break;
+    const char caret[2] = {'^', static_cast<char>(bytes[to] ^ 0x40)};
+    platform::write_message_as_given(caret, sizeof caret);
+    from = to + 1;
+  }
 }
 
 int output_error() { return platform::output_error(); }

@@ -48,14 +48,16 @@ void print_variable(const char (&variable)[N]) {
   print(text);
 }
 
-// For the command line, without the dialogue (see platform.h): an answer on standard output,
-// false if it could not all be written.
-[[nodiscard]] bool write_answer(std::string_view gbk);
+// For the command line, without the dialogue (see platform.h): an answer on standard output;
+// 0, or the system's reason where it could not all be written.
+[[nodiscard]] int write_answer(std::string_view gbk);
 bool user_reads_chinese();
 // A message of the program's own in GBK on standard error, in the user's encoding, after what
 // the dialogue printed before it.
 void write_message(std::string_view gbk);
-// Bytes the user gave (an argument) within such a message, as they were given.
+// Bytes the user gave (an argument) within such a message, as they were given, but for their
+// control bytes, shown as ^X (^[ for ESC, ^? for DEL) whatever the stream: an argument never
+// acts on the terminal.
 void write_message_as_given(std::string_view bytes);
 // The system's reason for the first write of the dialogue's output that failed; 0 if none has.
 int output_error();

@@ -111,14 +111,18 @@ Streams found{};
 
 bool converting_output = false;
 int first_output_error = 0;
+bool output_closed = false;  // standard output was closed at the start: it leads to /dev/null
 bool converting_input = false;
 unsigned char typed[line_bytes];  // a typed line before it is converted
 
 // A standard descriptor that is closed would be taken by the next file opened, and the
-// dialogue would be written into a data file.
+// dialogue would be written into a data file. Whether the output was closed is kept: what is
+// written to it is not written, and the end of the run says so.
 void fill_closed_descriptors() {
+  output_closed = false;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) output_closed = true;
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) ::close(null);  // only the lowest free one can be meant
   }
@@ -177,6 +181,7 @@ void posix::take_terminal_again() {
 // The handlers are there whatever the streams are: an ending signal also removes what the
 // program made in the folder.
 Streams start() {
+  first_output_error = 0;
   fill_closed_descriptors();
   posix::install_handlers();
   Streams streams{};
@@ -252,6 +257,7 @@ void write(const char* bytes, std::size_t size) {
   if (!write_output(bytes, size) && first_output_error == 0) {
     first_output_error = errno != 0 ? errno : EIO;
   }
+  if (output_closed && first_output_error == 0) first_output_error = EBADF;
 }
 
 int output_error() { return first_output_error; }
@@ -309,17 +315,18 @@ void write_message_as_given(const char* bytes, std::size_t size) {
 
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
 
-bool write_answer(const char* bytes, std::size_t size) {
+int write_answer(const char* bytes, std::size_t size) {
   // The help is not the dialogue: it is in the locale's encoding whatever the stream, as
   // programs write their help (dinggou --help | less, > help.txt).
   converting_output = posix::locale_is_utf8() && posix::convert_output();
-  const bool written = write_output(bytes, size);
-  return (!converting_output || posix::finish_output()) && written;
+  if (!write_output(bytes, size)) return errno != 0 ? errno : EIO;
+  if (converting_output && !posix::finish_output()) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
 HelpFacts help_facts() {
   return {HelpFacts::Editing::line_editor, HelpFacts::Encoding::gbk_or_locales_utf8,
-          HelpFacts::Manual::man_page, false};
+          HelpFacts::Manual::man_page, false, HelpFacts::Folder::mulu};
 }
 
 // A continue or a new size ends the wait, as the signal itself would if it came a moment later.

@@ -226,11 +226,10 @@ void write(const char* bytes, std::size_t size) {
   if (console_output) {
     write_to_console(bytes, size);
   } else if (!write_all(bytes, size, output) && first_output_error == 0) {
-    // No output at all (a parent that closed it) is nowhere to write, as a closed descriptor
-    // leads to /dev/null on POSIX; a real one that fails is reported at the end.
+    // Reported at the end; no output at all (a parent that closed it) too, as a closed
+    // standard output is on POSIX.
     const DWORD error = GetLastError();
-    if (error != ERROR_INVALID_HANDLE)
-      first_output_error = error != 0 ? static_cast<int>(error) : -1;
+    first_output_error = static_cast<int>(error != 0 ? error : ERROR_WRITE_FAULT);
   }
 }
 
@@ -267,10 +266,8 @@ bool write_text(const char* bytes, std::size_t size, HANDLE to, UINT page = gbk_
   return true;
 }
 
-}  // namespace
-
 // Off the console (dinggou /? > help.txt), a text file as Windows has them: CR LF.
-bool write_answer(const char* bytes, std::size_t size) {
+bool write_answer_text(const char* bytes, std::size_t size) {
   const HANDLE to = GetStdHandle(STD_OUTPUT_HANDLE);
   if (is_console(to)) return write_text(bytes, size, to);
   bool written = true;
@@ -284,6 +281,14 @@ bool write_answer(const char* bytes, std::size_t size) {
   return written;
 }
 
+}  // namespace
+
+int write_answer(const char* bytes, std::size_t size) {
+  if (write_answer_text(bytes, size)) return 0;
+  const DWORD error = GetLastError();
+  return error != 0 ? static_cast<int>(error) : static_cast<int>(ERROR_WRITE_FAULT);
+}
+
 void write_message(const char* bytes, std::size_t size) {
   (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE));
 }
@@ -295,7 +300,7 @@ void write_message_as_given(const char* bytes, std::size_t size) {
 
 HelpFacts help_facts() {
   return {HelpFacts::Editing::console_window, HelpFacts::Encoding::code_page_936,
-          HelpFacts::Manual::text_beside_program, true};
+          HelpFacts::Manual::text_beside_program, true, HelpFacts::Folder::wenjianjia};
 }
 
 // A key press on the console is read whole: only what is left of it is waiting, and an ESC

@@ -8,8 +8,6 @@
 namespace console {
 namespace {
 
-bool is_control(unsigned char b) { return b < 0x20 || b == 0x7F; }
-
 void append_blanks(Text& text, int count) {
   while (count-- > 0 && text.size < sizeof text.bytes) text.bytes[text.size++] = ' ';
 }

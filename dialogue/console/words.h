@@ -28,6 +28,9 @@ struct HelpFacts {
   // Where the manual is: a manual page, or a text file beside the program.
   enum class Manual { man_page, text_beside_program } manual;
   bool slash_question;  // "/?" asks for help, as the system's own programs are asked
+  // What Chinese calls a directory there, in the help and the messages: 目录, as Linux's
+  // programs and manuals say, or 文件夹, as Windows says.
+  enum class Folder { mulu, wenjianjia } folder;
 };
 
 }  // namespace console

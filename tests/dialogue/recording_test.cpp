@@ -36,7 +36,8 @@ const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk
                                  "\n";
 
 // Also with standard output, or output and error, closed: no data file may take their place
-// (the search holds the catalogue file open while it waits for the word).
+// (the search holds the catalogue file open while it waits for the word), and the run, whose
+// screens went nowhere, fails at its end.
 TEST(Recording, TypicalRun) {
   const harness::Process output_closed{.output_closed = true};
   const harness::Process all_output_closed{.output_closed = true, .error_closed = true};
@@ -53,7 +54,11 @@ TEST(Recording, TypicalRun) {
                                         expected::list_header + pen_5 + expected::confirm_question +
                                         expected::closing + menu + expected::farewell);
     }
-    EXPECT_EQ(end.exit_code, 0);
+    // (Under wine, with both closed, the Windows program's output is a descriptor of wine's
+    // own, which takes what it writes.)
+    const bool closed =
+        process.output_closed && !(harness::windows_program() && process.error_closed);
+    EXPECT_EQ(end.exit_code, closed ? 1 : 0);
     EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
     EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   }

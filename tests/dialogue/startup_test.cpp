@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "encoding/gbk.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/reasons.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ std::string answered(const std::string& text) {
 const std::string version = "dinggou " DINGGOU_VERSION
                             "\n"
                             "Copyright (C) 2026 the dinggou developers\n"
-                            "License MIT: <https://opensource.org/license/mit>\n"
+                            "Licence MIT: <https://opensource.org/license/mit>\n"
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
@@ -85,7 +87,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
   };
   // In Chinese where the locale names it, in its encoding (the Windows program's off its
   // console: the code page of Chinese Windows).
-  const std::string unknown_in_chinese = gbk<"dinggou：不认识的参数“-x”（用法请看 --help）\n">;
+  const std::string unknown_in_chinese = gbk<"dinggou：无法识别的参数“-x”（用 --help 查看用法）\n">;
   const Case cases[] = {
       {{"-x"}, "", unknown_in_chinese, 2, {"LANG=zh_CN.GBK"}},
       {{"-x"},
@@ -117,7 +119,7 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
       {{"-h", "-h"}, "", "dinggou: extra argument '-h' (try --help)\n", 2},
       {{"-h", "-h"},
        "",
-       gbk<"dinggou：多余的参数“-h”（用法请看 --help）\n">,
+       gbk<"dinggou：多余的参数“-h”（用 --help 查看用法）\n">,
        2,
        {"LANG=zh_CN.GBK"}},
   };
@@ -127,6 +129,18 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
                          : Case{{"/?"}, "", "dinggou: unknown argument '/?' (try --help)\n", 2};
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.push_back(slash);
+  // Control bytes of an argument never reach the terminal raw (a title set, the colours
+  // changed, the line cut): each is shown as ^X, DEL as ^?, in every language.
+  const std::string controls = "\x1b]0;x\a\x1b[31mred\r\n\x7f";
+  const std::string shown = "^[]0;x^G^[[31mred^M^J^?";
+  all.push_back({{controls}, "", "dinggou: unknown argument '" + shown + "' (try --help)\n", 2});
+  all.push_back(
+      {{"--version", controls}, "", "dinggou: extra argument '" + shown + "' (try --help)\n", 2});
+  all.push_back({{controls},
+                 "",
+                 gbk<"dinggou：无法识别的参数“"> + shown + gbk<"”（用 --help 查看用法）\n">,
+                 2,
+                 {"LANG=zh_CN.GBK"}});
   // An argument is shown as it was typed, in the user's encoding already, however long: the
   // message's own words converted around it.
   if (!harness::windows_program()) {
@@ -135,8 +149,8 @@ TEST(StartUp, ArgumentsAreAnsweredAndTouchNothing) {
     for (const std::string& word : {harness::utf8_of(gbk<"钢笔">), long_word}) {
       all.push_back({{word},
                      "",
-                     harness::utf8_of(gbk<"dinggou：不认识的参数“">) + word +
-                         harness::utf8_of(gbk<"”（用法请看 --help）\n">),
+                     harness::utf8_of(gbk<"dinggou：无法识别的参数“">) + word +
+                         harness::utf8_of(gbk<"”（用 --help 查看用法）\n">),
                      2,
                      {"LANG=zh_CN.UTF-8"}});
     }
@@ -210,6 +224,13 @@ TEST(StartUp, HelpInTheUsersLanguage) {
     EXPECT_EQ(piped.output.find("Ctrl-Z") != std::string::npos, windows) << c.locale[0];
     // Every way to ask for it is listed: /? among the options on Windows.
     EXPECT_EQ(piped.output.find("\n  /?  ") != std::string::npos, windows) << c.locale[0];
+    // In Chinese, the folder is 目录 on Linux, as its programs say, and 文件夹 on Windows.
+    if (c.first == chinese) {
+      EXPECT_EQ(piped.output.find(encoded(gbk<"文件夹">)) != std::string::npos, windows);
+      EXPECT_NE(piped.output.find(encoded(windows ? gbk<"（在启动程序时所在的文件夹中）">
+                                                  : gbk<"（在启动程序时所在的目录中）">)),
+                std::string::npos);
+    }
     // Each row of its tables is a key, two blanks at least, and its text, as help2man reads a
     // table; a row that goes on from the one before starts with more blanks.
     std::istringstream lines(piped.output);
@@ -231,21 +252,48 @@ TEST(StartUp, HelpInTheUsersLanguage) {
   }
 }
 
-// An answer that cannot be written is a failure, reported by the exit status alone.
+// An answer that cannot be written (a full disk, a closed output) is a failure, said as the
+// dialogue's is: the system's reason in the user's language, the C library's Chinese words
+// where its locale is installed, the program's own where it is only named.
 TEST(StartUp, AnAnswerThatCannotBeWritten) {
   if (harness::windows_program()) GTEST_SKIP() << "no /dev/full for the Windows program";
+  struct Way {
+    bool full;
+    int error;
+    std::string english, own_chinese;
+  };
+  const Way ways[] = {{true, ENOSPC, "No space left on device", gbk<"设备上没有空间">},
+                      {false, EBADF, "Bad file descriptor", gbk<"文件描述符无效">}};
   for (const char* option : {"--help", "--version"}) {
-    for (const bool full : {true, false}) {
-      SCOPED_TRACE(std::string(option) + (full ? " to /dev/full" : " to a closed output"));
-      WorkDir dir;
-      harness::Process process{.arguments = {option}};
-      process.output_full = full;
-      process.output_closed = !full;
-      const harness::Outcome run = run_script(dir, "", process, {.error_captured = true});
-      EXPECT_EQ(run.exit_code, 1);
-      EXPECT_EQ(run.error, "");
+    for (const Way& way : ways) {
+      for (const char* locale : {"C", "zh_CN.GBK", "zh_CN.UTF-8", "zh_XX.UTF-8"}) {
+        SCOPED_TRACE(std::string(option) + (way.full ? " to /dev/full" : " to a closed output") +
+                     ", " + locale);
+        WorkDir dir;
+        harness::Process process{.locale = {std::string("LANG=") + locale}, .arguments = {option}};
+        process.output_full = way.full;
+        process.output_closed = !way.full;
+        const harness::Outcome run = run_script(dir, "", process, {.error_captured = true});
+        EXPECT_EQ(run.exit_code, 1);
+        const std::string chinese = gbk<"dinggou：写入错误："> +
+                                    harness::chinese_reason(way.error, locale, way.own_chinese) +
+                                    "\n";
+        const std::string said =
+            std::string(locale) == "C"               ? "dinggou: write error: " + way.english + "\n"
+            : std::string(locale).ends_with("UTF-8") ? harness::utf8_of(chinese)
+                                                     : chinese;
+        EXPECT_SAME_BYTES(run.error, said);
+      }
     }
   }
+  // LANGUAGE may ask the C library for another language first: its words are then no Chinese,
+  // and the program's own say the reason.
+  WorkDir dir;
+  harness::Process process{.locale = {"LANG=zh_CN.UTF-8"}, .arguments = {"--version"}};
+  process.environment = {"LANGUAGE=de"};
+  process.output_closed = true;
+  const harness::Outcome run = run_script(dir, "", process, {.error_captured = true});
+  EXPECT_SAME_BYTES(run.error, harness::utf8_of(gbk<"dinggou：写入错误：文件描述符无效\n">));
 }
 
 // The dialogue's output that cannot be written (a full disk, a closed pipe whose SIGPIPE is
@@ -338,7 +386,8 @@ TEST(StartUp, NonBlockingInputIsWaitedFor) {
 
 // A standard stream closed when the program starts leads to /dev/null for the whole run, so
 // that no file the program opens later (its folder, its lock file, a data file) takes its
-// number and the dialogue's words.
+// number and the dialogue's words. A closed output is an output that cannot be written: the
+// run says so at its end, where it can, and fails.
 TEST(StartUp, ClosedStreamsLeadToTheNullDevice) {
   if (harness::windows_program()) GTEST_SKIP() << "the descriptors would be wine's";
   struct Case {
@@ -354,7 +403,7 @@ TEST(StartUp, ClosedStreamsLeadToTheNullDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WorkDir dir;
-    harness::PipeRun run(dir, c.process);
+    harness::PipeRun run(dir, c.process, {.error_captured = true});
     run.send("2");  // the search holds the catalogue open while it waits for the word
     ASSERT_GT(run.wait_for_open(dir.path("shangpin.dat")), 2);
     for (const int fd : c.closed) {
@@ -364,7 +413,11 @@ TEST(StartUp, ClosedStreamsLeadToTheNullDevice) {
       EXPECT_EQ(led_to.string(), "/dev/null") << fd << " " << error.message();
     }
     run.send(gbk<"钢笔\nx0">);
-    EXPECT_EQ(run.finish().exit_code, 0);
+    const harness::Outcome end = run.finish();
+    EXPECT_EQ(end.exit_code, c.process.output_closed ? 1 : 0);
+    EXPECT_SAME_BYTES(end.error, c.process.output_closed && !c.process.error_closed
+                                     ? "dinggou: write error: Bad file descriptor\n"
+                                     : "");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "encoding/gbk.h"
 #include "goods/file_system.h"
 
 namespace goods::file_system {
@@ -32,6 +33,7 @@ struct Folder {
   int next_fd = 3;
   bool claimed = false;
   bool unwritable = false;
+  bool no_lock = false;
   int syncs = 0;
   Cause last_error = Cause::none;  // the double's error numbers are the causes themselves
   std::vector<memory::Fault> faults;
@@ -145,13 +147,15 @@ bool write_all(int fd, const void* bytes, std::size_t size) {
   const bool short_write = fails(memory::Call::write, d->name);
   if (short_write) size /= 2;
   folder.entries[d->name].bytes.append(reinterpret_cast<const char*>(bytes), size);
+  if (short_write) folder.last_error = Cause::no_space;  // as a full disk writes
   return !short_write;
 }
 
 bool sync(int fd) {
   Descriptor* d = descriptor(fd);
   ++folder.syncs;
-  return d != nullptr && !fails(memory::Call::sync, d->name);
+  if (d != nullptr && !fails(memory::Call::sync, d->name)) return true;
+  return refused(Cause::other) == 0;
 }
 
 bool close(int fd) {
@@ -159,7 +163,7 @@ bool close(int fd) {
   if (d == nullptr) return false;
   const bool failed = d->writing && fails(memory::Call::close, d->name);
   folder.open.erase(fd);
-  return !failed;
+  return !failed || refused(Cause::other) == 0;
 }
 
 bool replace(const char* from, const char* to, bool durably) {
@@ -226,7 +230,10 @@ Claim claim_folder() {
     memory::put(lock_name, "", 0600, "nobody");
     return Claim::lock_file_barred;
   }
-  if (fails(memory::Call::lock, "")) return Claim::none;
+  if (fails(memory::Call::lock, "")) {
+    folder.no_lock = true;
+    return Claim::none;
+  }
   if (fails(memory::Call::unwritable, "")) {
     folder.unwritable = true;
     return Claim::unwritable;
@@ -237,14 +244,18 @@ Claim claim_folder() {
 
 const LockOwner* claim_owner() { return nullptr; }
 
-int claim_error() { return folder.unwritable ? static_cast<int>(Cause::no_permission) : 0; }
+int claim_error() {
+  if (folder.unwritable) return static_cast<int>(Cause::no_permission);
+  return folder.no_lock ? static_cast<int>(Cause::other) : 0;
+}
 
 int last_error() { return static_cast<int>(folder.last_error); }
 
 Cause cause_of(int error) { return static_cast<Cause>(error); }
 
-void system_words(int error, char (&words)[words_size]) {
-  std::snprintf(words, sizeof words, "error %d", error);
+void system_words(int error, Language language, char (&words)[words_size]) {
+  std::snprintf(words, sizeof words, "%s %d",
+                language == Language::chinese ? encoding::gbk<"错误"> : "error", error);
 }
 
 void release_folder() { folder.claimed = false; }

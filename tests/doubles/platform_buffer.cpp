@@ -24,6 +24,8 @@ int longest_wait = 0;
 int terminal_columns = default_columns;
 bool resized = false;
 bool continued = false;
+bool chinese = false;
+HelpFacts::Folder folder_word = HelpFacts::Folder::mulu;
 
 char kept[1 << 16];
 std::size_t kept_size = 0;
@@ -115,16 +117,21 @@ void write_message(const char* bytes, std::size_t size) {
   messages_size += size < room ? size : room;
 }
 
-bool user_reads_chinese() { return false; }
+void set_language(bool in_chinese, HelpFacts::Folder folder) {
+  chinese = in_chinese;
+  folder_word = folder;
+}
 
-bool write_answer(const char* bytes, std::size_t size) {
+bool user_reads_chinese() { return chinese; }
+
+int write_answer(const char* bytes, std::size_t size) {
   write(bytes, size);
-  return true;
+  return 0;
 }
 
 HelpFacts help_facts() {
   return {HelpFacts::Editing::line_editor, HelpFacts::Encoding::gbk_or_locales_utf8,
-          HelpFacts::Manual::man_page, false};
+          HelpFacts::Manual::man_page, false, folder_word};
 }
 
 // Called for every byte in key mode: kept to plain pointers and the C library.

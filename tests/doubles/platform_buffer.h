@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dialogue/console/platform.h"
+#include "dialogue/console/words.h"
 
 namespace console::platform {
 
@@ -29,6 +30,9 @@ void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool
 
 // The width start() finds the terminal at: default_columns until set.
 void set_columns(int columns);
+// The user's language, and the system's word for a folder in Chinese, that the command line and
+// the messages see: English, and Linux's 目录, until set.
+void set_language(bool chinese, HelpFacts::Folder folder = HelpFacts::Folder::mulu);
 
 // What has been written since the last set_input, as far as the buffer holds it.
 std::string_view output();

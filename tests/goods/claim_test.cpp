@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "encoding/gbk.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/reasons.h"
 
 namespace {
 
@@ -22,7 +24,6 @@ using encoding::gbk;
 using harness::WorkDir;
 
 const std::string& refused = expected::another_copy;
-const std::string& unclaimed = expected::no_lock;
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
 
 harness::Process as(int user) {
@@ -163,10 +164,12 @@ TEST(Claim, AFolderLockedByAnotherProgram) {
 }
 
 // The claim's messages are in the user's language, in the locale's encoding (on Windows, off
-// the console, in the code page of Chinese Windows).
+// the console, in the code page of Chinese Windows), with the system's word for a folder.
 TEST(Claim, MessagesInTheUsersLanguage) {
   const std::string chinese =
-      gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">;
+      harness::windows_program()
+          ? gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">
+          : gbk<"dinggou：另一个 dinggou 正在这个目录中运行，请等它退出后再启动\n">;
   const std::string in_utf8 = harness::windows_program() ? chinese : harness::utf8_of(chinese);
   struct Case {
     const char* locale;
@@ -206,24 +209,39 @@ TEST(Claim, ALockOnTheFolderThatFails) {
   }
 }
 
-// Where no lock works at all, the program runs unclaimed, and says so.
+// Where no lock works at all, the program runs unclaimed, and says so, with the system's
+// reason in the user's language.
 TEST(Claim, NoLockAtAll) {
   if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
-  harness::Process traced;
-  traced.wrapper = harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"});
-  WorkDir dir;
-  // What an interrupted run left goes as it goes where the claim holds: else no file is made.
-  dir.write("shangpin.dat.new", "left");
-  dir.write("dinggou.dat.new", "left");
-  const harness::Outcome run =
-      harness::run_script(dir, order_pen, traced, {.error_captured = true});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.error, unclaimed);
-  EXPECT_NE(run.output.find(expected::recorded), std::string::npos) << "not booked";
-  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
-  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
-  EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the lock file this copy made stays";
-  EXPECT_FALSE(dir.exists("shangpin.dat.new") || dir.exists("dinggou.dat.new"));
+  struct Case {
+    const char* locale;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"C", expected::no_lock("No locks available")},
+      {"zh_CN.GBK", gbk<"dinggou：这个目录无法加锁（"> +
+                        harness::chinese_reason(ENOLCK, "zh_CN.GBK", gbk<"没有可用的锁">) +
+                        gbk<"），\n  无法阻止另一个 dinggou 同时在这里运行\n">},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    harness::Process traced{.locale = {std::string("LANG=") + c.locale}};
+    traced.wrapper =
+        harness::under_strace({"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"});
+    WorkDir dir;
+    // What an interrupted run left goes as it goes where the claim holds: else no file is made.
+    dir.write("shangpin.dat.new", "left");
+    dir.write("dinggou.dat.new", "left");
+    const harness::Outcome run =
+        harness::run_script(dir, order_pen, traced, {.error_captured = true});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_NE(run.output.find(expected::recorded), std::string::npos) << "not booked";
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the lock file this copy made stays";
+    EXPECT_FALSE(dir.exists("shangpin.dat.new") || dir.exists("dinggou.dat.new"));
+  }
 }
 
 // The lock the Windows program takes under wine is a POSIX record lock on the lock file, which

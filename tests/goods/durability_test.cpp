@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "encoding/gbk.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/reasons.h"
 
 namespace {
 
@@ -340,34 +342,81 @@ TEST(Durability, OneCopyToAFolder) {
   EXPECT_EQ(third.exit_code, 0);
 }
 
-// A real full disk: a tmpfs of two pages, filled while the program waits. The order line does
-// not fit: nothing is booked, no success is shown, the older files stay, and nothing is left.
+// Fills the disk `dir` is on, a tmpfs of two pages.
+void fill_disk(const WorkDir& dir) {
+  std::ofstream filler(dir.path("filler"), std::ios::binary);
+  const std::string page(4096, 'f');
+  for (int i = 0; i < 4 && filler.write(page.data(), page.size()); ++i) {
+  }
+}
+
+// What standard error says of a data file that a full disk would not take: in English, and in
+// Chinese in the C library's words (the program's own where the locale is not installed), as
+// UTF-8.
+std::string full_disk_said(const char* locale, const std::string& name) {
+  if (std::string(locale) == "C") return expected::not_written(name, "No space left on device");
+  return harness::utf8_of(gbk<"dinggou：无法写入 "> + name + gbk<"（"> +
+                          harness::chinese_reason(ENOSPC, locale, gbk<"设备上没有空间">) +
+                          gbk<"）\n">);
+}
+// Runs `check` in English and in Chinese, each time in a folder on a tmpfs of two pages of its
+// own; skips where no tmpfs can be mounted.
+void in_each_language_on_a_small_disk(
+    const std::function<void(const char* locale, const WorkDir& dir, const harness::Process&)>&
+        check) {
+  for (const char* locale : {"C", "zh_CN.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    WorkDir outer;
+    const Tmpfs disk(outer.path("disk"), "size=8k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    const WorkDir dir(outer.path("disk"));
+    check(locale, dir, harness::Process{.locale = {std::string("LANG=") + locale}});
+  }
+}
+
+// A real full disk at start-up: the catalogue's records cannot be written. The dialogue goes
+// on as its texts have it, no catalogue file is left, and the run is a failure: the system's
+// reason on standard error, exit status 1.
+TEST(Durability, AFullDiskAtStartUp) {
+  if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
+  in_each_language_on_a_small_disk([](const char* locale, const WorkDir& dir,
+                                      const harness::Process& process) {
+    fill_disk(dir);
+    const harness::Outcome end = harness::run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_SAME_BYTES(end.output, expected::for_records("file write error\n", 10) + expected::menu +
+                                      expected::farewell);
+    EXPECT_SAME_BYTES(end.error, full_disk_said(locale, "shangpin.dat"));
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_FALSE(dir.exists("shangpin.dat"));
+    EXPECT_FALSE(dir.exists("shangpin.dat.new"));
+  });
+}
+
+// A real full disk, filled while the program waits. The order line does not fit: nothing is
+// booked, no success is shown, the older files stay, nothing is left, and standard error says
+// why.
 TEST(Durability, AFullDiskAtRecording) {
   if (harness::windows_program()) GTEST_SKIP() << "wine keeps files of its own elsewhere";
-  WorkDir outer;
-  const Tmpfs disk(outer.path("disk"), "size=8k");
-  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
-  WorkDir dir(outer.path("disk"));
-  harness::PipeRun run(dir);
-  ASSERT_TRUE(run.wait_for(expected::menu));
-  {
-    std::ofstream filler(dir.path("filler"), std::ios::binary);
-    const std::string page(4096, 'f');
-    for (int i = 0; i < 4 && filler.write(page.data(), page.size()); ++i) {
-    }
-  }
-  const expected::Line pen = expected::entered(0, 0, 5);
-  run.send(gbk<"2钢笔\nx"> + pen.typed + "NYx0");
-  const harness::Outcome end = run.finish();
-  EXPECT_SAME_BYTES(end.output, expected::menu + expected::name_prompt +
-                                    expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                                    expected::name_count(1) + expected::proceed + "\n" + pen.shown +
-                                    expected::write_error + expected::continue_question +
-                                    expected::list_header + expected::confirm_question +
-                                    expected::closing + expected::menu + expected::farewell);
-  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
-  EXPECT_FALSE(dir.exists("dinggou.dat"));
-  EXPECT_FALSE(dir.exists("dinggou.dat.new"));
+  in_each_language_on_a_small_disk(
+      [](const char* locale, const WorkDir& dir, const harness::Process& process) {
+        harness::PipeRun run(dir, process, {.error_captured = true});
+        ASSERT_TRUE(run.wait_for(expected::menu));
+        fill_disk(dir);
+        const expected::Line pen = expected::entered(0, 0, 5);
+        run.send(gbk<"2钢笔\nx"> + pen.typed + "NYx0");
+        const harness::Outcome end = run.finish();
+        EXPECT_SAME_BYTES(
+            end.output, expected::menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                            expected::rows[0] + expected::name_count(1) + expected::proceed + "\n" +
+                            pen.shown + expected::write_error + expected::continue_question +
+                            expected::list_header + expected::confirm_question + expected::closing +
+                            expected::menu + expected::farewell);
+        EXPECT_SAME_BYTES(end.error, full_disk_said(locale, "dinggou.dat"));
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
+        EXPECT_FALSE(dir.exists("dinggou.dat"));
+        EXPECT_FALSE(dir.exists("dinggou.dat.new"));
+      });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "encoding/gbk.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/reasons.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ struct Fault {
   std::function<void(const WorkDir&)> edit = nullptr;
   std::string script = "";  // then the rest
   std::string output = "";
+  std::string error = "";  // on standard error: the system's reason, where a file failed
   int exit_code = 0;
   std::optional<std::string> catalogue =
       std::nullopt;  // the files' bytes; nullopt: not a file one can read
@@ -63,6 +66,9 @@ std::string with_pen(const std::function<void(expected::Goods&)>& change) {
 }
 
 TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
+  // The system's words for the reasons shown on standard error: wine's for the Windows program.
+  const bool windows = harness::windows_program();
+  const std::string too_large = windows ? "General failure" : "File too large";
   const std::string search_pen = gbk<"2钢笔\nx">;
   const auto searched_pen = [](int ordered) {
     return expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
@@ -110,14 +116,19 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .before = [](auto& d) { make_directory(d, "shangpin.dat"); },
        .script = "1",
        .output = "cannot open file\n",
+       .error = expected::not_moved("shangpin.dat", windows ? "Access denied" : "Is a directory"),
        .exit_code = 1},
-      // 100 bytes: the first record goes whole, the second in part, the rest not at all.
+      // 100 bytes: the first record goes whole, the second in part, the rest not at all; as
+      // a full disk.
       {.what = "catalogue file short at start-up",
        .file_size_limit = 100,
        .script = order_pen,
        .output = expected::for_records("file write error\n", 9) + menu + searched_pen(0) +
                  pen.shown + expected::success + short_9 + expected::continue_question + listed +
                  searched_again(5),
+       .error = expected::not_written("shangpin.dat", too_large) +
+                expected::not_written("shangpin.dat", too_large),
+       .exit_code = 1,  // the dialogue goes on, as its texts have it, and the run fails
        .order = expected::order_file(1, 5)},
       {.what = "order file a directory at recording",
        .before = [](auto& d) { make_directory(d, "dinggou.dat"); },
@@ -125,36 +136,42 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open +
                  expected::continue_question + expected::list_header + expected::confirm_question +
                  expected::closing + menu + searched_again(0),
+       .error = expected::not_moved("dinggou.dat", windows ? "Access denied" : "Is a directory"),
        .catalogue = expected::catalogue_file()},
       {.what = "order file short at recording",
        .file_size_limit_at_edit = 50,
        .at = menu,
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .error = expected::not_written("dinggou.dat", too_large),
        .catalogue = expected::catalogue_file()},
       {.what = "order file not closed at recording",
        .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=close", "-e",
                   "inject=close:error=EIO:when=1"},
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .error = expected::not_written("dinggou.dat", "Input/output error"),
        .catalogue = expected::catalogue_file()},
       {.what = "order file's write refused at recording (a full disk)",
        .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=write", "-e",
                   "inject=write:error=ENOSPC:when=1"},
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .error = expected::not_written("dinggou.dat", "No space left on device"),
        .catalogue = expected::catalogue_file()},
       {.what = "order file not put in place at recording",
        .strace = {"-P", "dinggou.dat.new", "-e", "trace=rename", "-e",
                   "inject=rename:error=EIO:when=1"},
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
+       .error = expected::not_moved("dinggou.dat", "Input/output error"),
        .catalogue = expected::catalogue_file()},
       {.what = "order file not synced at recording",
        .strace = {"-P", "{dir}/dinggou.dat.new", "-e", "trace=fsync", "-e",
                   "inject=fsync:error=EIO:when=1"},
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::write_error + not_recorded,
+       .error = expected::not_written("dinggou.dat", "Input/output error"),
        .catalogue = expected::catalogue_file()},
       // A name taken after the start, when a leftover would have been removed: the program
       // makes its new file exclusively, never through what stands there.
@@ -163,6 +180,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .edit = [](auto& d) { d.write("dinggou.dat.new", "theirs"); },
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
+       .error = expected::not_made("dinggou.dat.new", "File exists"),
        .catalogue = expected::catalogue_file(),
        .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "theirs"); }},
       {.what = "a FIFO at the order file's new name",
@@ -171,6 +189,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .edit = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat.new").c_str(), 0644), 0); },
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
+       .error = expected::not_made("dinggou.dat.new", "File exists"),
        .catalogue = expected::catalogue_file(),
        .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "(no regular file)"); }},
       {.what = "a write of the order line interrupted, then tried again",
@@ -213,6 +232,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = "5\naddr\nxNYx" + search_again,
        .output = menu + searched_pen(0) + pen.shown + expected::success + short_9 +
                  expected::continue_question + listed + searched_again(5),
+       .error = expected::not_written("shangpin.dat", too_large),
        .catalogue = expected::catalogue_file(),
        .order = expected::order_file(1, 5)},
       {.what = "catalogue file not synced after an order",
@@ -221,6 +241,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::success + expected::write_error +
                  expected::continue_question + listed + searched_again(5),
+       .error = expected::not_written("shangpin.dat", "Input/output error"),
        .catalogue = expected::catalogue_file(),
        .order = expected::order_file(1, 5)},
       {.what = "catalogue file a directory at recording",
@@ -229,6 +250,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
                  expected::continue_question + listed + searched_again(5),
+       .error = expected::not_moved("shangpin.dat", windows ? "Access denied" : "Is a directory"),
        .order = expected::order_file(1, 5)},
       // The file still reads as before the order: the next search must keep the count booked.
       {.what = "catalogue file not replaced at the rewrite",
@@ -237,6 +259,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::success + expected::cannot_open +
                  expected::continue_question + listed + searched_again(5),
+       .error = expected::not_moved("shangpin.dat", "Permission denied"),
        .catalogue = expected::catalogue_file(),
        .order = expected::order_file(1, 5)},
       {.what = "catalogue file removed",
@@ -332,7 +355,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     if (fault.before) fault.before(dir);
     process.file_size_limit = fault.file_size_limit;
     process.file_size_limited_later = fault.file_size_limit_at_edit >= 0;
-    harness::PipeRun run(dir, process);
+    harness::PipeRun run(dir, process, {.error_captured = true});
     run.send(fault.lead);
     if (!fault.at.empty()) {
       ASSERT_TRUE(run.wait_for(fault.at));
@@ -342,6 +365,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     run.send(fault.script);
     const harness::Outcome end = run.finish();
     EXPECT_SAME_BYTES(end.output, fault.output);
+    EXPECT_SAME_BYTES(end.error, fault.error);
     EXPECT_EQ(end.exit_code, fault.exit_code);
     if (fault.catalogue) {
       EXPECT_SAME_BYTES(dir.read("shangpin.dat"), *fault.catalogue);
@@ -356,6 +380,37 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
     if (fault.after) fault.after(dir);
   }
   if (!rows_not_run.empty()) GTEST_SKIP() << "the other rows passed; not run:" << rows_not_run;
+}
+
+// The system's reason in the user's language: the C library's Chinese, or Windows' (wine's),
+// inside the brackets without the system's full stop, English or Chinese.
+TEST(FileFaults, TheSystemsReasonInTheUsersLanguage) {
+  const bool windows = harness::windows_program();
+  const std::string around = gbk<"dinggou：无法用 shangpin.dat.new 替换 shangpin.dat（">;
+  struct Case {
+    const char* locale;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"C", expected::not_moved("shangpin.dat", windows ? "Access denied" : "Is a directory")},
+      {"zh_CN.GBK",
+       around +
+           (windows ? gbk<"访问被拒绝">
+                    : harness::chinese_reason(EISDIR, "zh_CN.GBK", gbk<"是一个目录">)) +
+           gbk<"）\n">},
+      // Where the locale is only named, the program's own words.
+      {"zh_XX.GBK", around + (windows ? gbk<"访问被拒绝"> : gbk<"是一个目录">)+gbk<"）\n">},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    WorkDir dir;
+    make_directory(dir, "shangpin.dat");
+    harness::Process process{.locale = {std::string("LANG=") + c.locale}};
+    const harness::Outcome run = harness::run_script(dir, "0", process, {.error_captured = true});
+    EXPECT_EQ(run.output, "cannot open file\n");
+    EXPECT_SAME_BYTES(run.error, c.error);
+    EXPECT_EQ(run.exit_code, 1);
+  }
 }
 
 }  // namespace

@@ -380,17 +380,22 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        {{Call::lock}},
        nullptr,
        menu_and_farewell,
-       expected::no_lock,
+       expected::no_lock("error 7"),
        0,
        {catalogue}},
+      // The dialogue goes on, as its texts have it; the run has failed all the same.
       {"the new catalogue's close fails",
        {{Call::close, "shangpin.dat.new"}},
        nullptr,
-       "file write error\n" + menu_and_farewell},
+       "file write error\n" + menu_and_farewell,
+       expected::not_written("shangpin.dat", "error 7"),
+       1},
       {"a record written short",
        {{Call::write, "shangpin.dat.new"}},
        nullptr,
-       "file write error\n" + menu_and_farewell},
+       "file write error\n" + menu_and_farewell,
+       expected::not_written("shangpin.dat", "error 3"),
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -150,9 +150,9 @@ TEST(LockFile, ALineWhoseLockIsFree) {
       {"the other build on this host", line("windows", 1234, "133801234567890123", here, "Li Ming"),
        expected::named_elsewhere(here, "windows", "Li Ming", "2027-01-02T08:30:00Z")},
       {"another host, in Chinese", line("linux", 7, "1", "till-2"),
-       gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
+       gbk<"dinggou：据 .dinggou.lock 记载，别处有一个 dinggou 正在使用这个目录：\n"
            "  主机 till-2（linux），用户 li，开始于 2027-01-02T08:30:00Z；\n"
-           "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
+           "  如果它已不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
        "LANG=zh_CN.GBK"},
       {"a copy of old, which wrote nothing", "", ""},
       {"something else", "not a line\n", ""},

@@ -149,6 +149,7 @@ TEST_F(SharedFolder, AnotherUsersFileInTheWay) {
 
 // With its standard output and error closed, the program's screens never land in a file it
 // opens: the lock file, in a folder its user may write but not read, is not descriptor 1 or 2.
+// An output that was closed is a failure at the end, as any output that cannot be written.
 TEST_F(SharedFolder, ClosedStreamsAreNotTheLockFile) {
   WorkDir dir;
   ASSERT_EQ(::chown(dir.path().c_str(), harness::nobody, harness::nobody), 0);
@@ -159,7 +160,7 @@ TEST_F(SharedFolder, ClosedStreamsAreNotTheLockFile) {
   harness::PipeRun run(dir, process);
   EXPECT_GT(run.wait_for_open(dir.path(".dinggou.lock")), 2);
   run.send("0");
-  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_EQ(run.finish().exit_code, 1);
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 

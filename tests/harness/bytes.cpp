@@ -3,8 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
-
-#include "tests/harness/running.h"
+#include <stdexcept>
 
 namespace harness {
 namespace {
@@ -19,7 +18,7 @@ std::string converted(std::string_view text, const char* to, const char* from) {
   const bool whole =
       ::iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1);
   ::iconv_close(cd);
-  if (!whole) fail("a text of the tests that does not convert");
+  if (!whole) throw std::runtime_error("a text of the tests that does not convert");
   out.resize(out.size() - out_left);
   return out;
 }

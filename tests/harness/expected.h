@@ -109,8 +109,10 @@ inline const std::string cannot_open = gbk<" 不能打开文件 !\n">;
 // The program's own messages on standard error, in English.
 inline const std::string another_copy =
     "dinggou: another dinggou is running in this folder; wait until it has ended\n";
-inline const std::string no_lock =
-    "dinggou: no lock works in this folder; a second dinggou would not be stopped\n";
+inline std::string no_lock(const std::string& reason) {
+  return "dinggou: no lock works in this folder (" + reason +
+         ");\n  a second dinggou would not be stopped\n";
+}
 // Around the system's reason: strerror's words, or the file system double's ("error N").
 inline std::string unwritable(const std::string& reason) {
   return "dinggou: this folder cannot be written (" + reason +
@@ -124,6 +126,12 @@ inline std::string folder_gone(const std::string& reason) {
 }
 inline std::string not_moved(const std::string& name, const std::string& reason) {
   return "dinggou: " + name + ".new cannot take the place of " + name + " (" + reason + ")\n";
+}
+inline std::string not_made(const std::string& name, const std::string& reason) {
+  return "dinggou: " + name + " cannot be made (" + reason + ")\n";
+}
+inline std::string not_written(const std::string& name, const std::string& reason) {
+  return "dinggou: " + name + " could not be written (" + reason + ")\n";
 }
 inline const std::string folder_at_lock_name =
     "dinggou: .dinggou.lock, the name of dinggou's lock file, is a folder with files in it;\n"

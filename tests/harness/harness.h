@@ -22,6 +22,7 @@
 //                                    as data
 // Both:
 //   expected.h      the tests' own copies of the program's texts and files
+//   reasons.h       the system's reasons in Chinese, as the C library's catalogue gives them
 
 #include "tests/harness/bytes.h"
 #include "tests/harness/mounts.h"
