@@ -56,24 +56,12 @@ const Said every_message[] = {
     {"another user's lock file", [] { return said_at_start({{Call::barred}}); }},
     {"a folder that takes no file", [] { return said_at_start({{Call::unwritable}}); }},
     {"no lock", [] { return said_at_start({{Call::lock}}); }},
-    {"no new file",
-     [] {
-       return said_at_start({{Call::create, "shangpin.dat.new"}});
-     }},
-    {"not put in place",
-     [] {
-       return said_at_start({{Call::replace, "shangpin.dat.new"}});
-     }},
-    {"not written",
-     [] {
-       return said_at_start({{Call::write, "shangpin.dat.new"}});
-     }},
+    {"no new file", [] { return said_at_start({{Call::create, "shangpin.dat.new"}}); }},
+    {"not put in place", [] { return said_at_start({{Call::replace, "shangpin.dat.new"}}); }},
+    {"not written", [] { return said_at_start({{Call::write, "shangpin.dat.new"}}); }},
     {"in the way", [] { return said_at_start({}, "shangpin.dat.new"); }},
     {"unknown argument", [] { return said_to({"-9"}); }},
-    {"extra argument",
-     [] {
-       return said_to({"--help", "9"});
-     }},
+    {"extra argument", [] { return said_to({"--help", "9"}); }},
 };
 
 // Columns on a console: two for a Chinese character or full-width punctuation.
