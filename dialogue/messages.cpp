@@ -96,6 +96,25 @@ constexpr Message in_the_way[] = {
      gbk<"），\n  只有它的所有者或这个文件夹的所有者才能删除它\n">},
 };
 
+// A scan that could not take the catalogue file as it stands: around the owner or the reason.
+constexpr Message catalogue_not_ours[] = {
+    {"dinggou: shangpin.dat belongs to another user (",
+     gbk<"dinggou：shangpin.dat 属于另一个用户（">},
+    {") and is not read;\n  the goods are shown as this dinggou holds them\n",
+     gbk<"），不予读取；\n  商品信息按这个 dinggou 自己保存的显示\n">},
+};
+constexpr Message catalogue_unreadable[] = {
+    {"dinggou: shangpin.dat could not be read (", gbk<"dinggou：读取 shangpin.dat 出错（">},
+    {");\n  the goods it could not read are shown as this dinggou holds them\n",
+     gbk<"），\n  没能读到的商品按这个 dinggou 自己保存的信息显示\n">},
+};
+
+constexpr Message not_recorded_from_a_part = {
+    "dinggou: shangpin.dat could not all be read, and the order is not recorded;\n"
+    "  search again, and it is read afresh\n",
+    gbk<"dinggou：shangpin.dat 没能全部读出，这份订单没有记录；\n"
+        "  请再查找一次，程序会重新读取它\n">};
+
 const char* in_language(const Message& message) {
   return console::user_reads_chinese() ? message.chinese : message.english;
 }
@@ -199,5 +218,23 @@ void say_what_stands_in_the_way() {
                 in_language(not_moved[2]), in_language(goods::reason_of(failed.error)),
                 in_language(not_moved[3])});
 }
+
+void say_scan_trouble(goods::Scan& scan) {
+  const goods::ScanTrouble trouble = scan.trouble();
+  switch (trouble.kind) {
+    case goods::ScanTrouble::Kind::none: break;
+    case goods::ScanTrouble::Kind::not_ours:
+      say_in_parts(
+          {in_language(catalogue_not_ours[0]), trouble.owner, in_language(catalogue_not_ours[1])});
+      break;
+    case goods::ScanTrouble::Kind::unreadable:
+      say_in_parts({in_language(catalogue_unreadable[0]),
+                    in_language(goods::reason_of(trouble.error)),
+                    in_language(catalogue_unreadable[1])});
+      break;
+  }
+}
+
+void say_not_recorded_from_a_part() { say(not_recorded_from_a_part); }
 
 }  // namespace dialogue

@@ -403,6 +403,29 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
+bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool owned_by_us(int fd, char (&owner)[owner_size]) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    std::snprintf(owner, sizeof owner, "?");
+    return false;
+  }
+  if (status.st_uid == ::geteuid()) return true;
+  name_of_user(status.st_uid, owner);
+  return false;
+}
+
 bool only_ours(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&

@@ -299,7 +299,29 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-bool only_ours(int) { return true; }  // a file's owner is not the program's concern here
+bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
+  got = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  while (got < size) {
+    OVERLAPPED at{};
+    const unsigned long long from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    if (!ReadFile(handle, bytes + got, static_cast<DWORD>(size - got), &n, &at)) {
+      return GetLastError() == ERROR_HANDLE_EOF;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+// A file's owner is not the program's concern here: wine gives every file to the user it runs
+// as, and Windows keeps who may write a file in its access list.
+bool only_ours(int) { return true; }
+bool owned_by_us(int, char (&)[owner_size]) { return true; }
 
 bool owned_by_another(const char*, char (&)[owner_size]) { return false; }
 

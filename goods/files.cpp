@@ -1,6 +1,8 @@
 #include "goods/files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "goods/file_system.h"
@@ -11,6 +13,8 @@ namespace {
 
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
+// The records a scan could not read, until one reads them whole or the catalogue is written.
+bool not_read[goods_count];
 // The name the last write could not put its file at (the new one, or the name itself), or
 // nullptr; and the system's reason.
 const char* not_in_place_at = nullptr;
@@ -141,10 +145,19 @@ CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably du
       keep_same ? std::span<const unsigned char>(bytes[0], sizeof bytes)
                 : std::span<const unsigned char>());
   catalogue_current = result.written == Written::whole;
+  if (catalogue_current) std::fill(std::begin(not_read), std::end(not_read), false);
   return result;
 }
 
-Scan::Scan() : fd_(catalogue_current ? fs::open_regular(catalogue_file) : -1) {}
+Scan::Scan() : fd_(-1), next_(0), trouble_{ScanTrouble::Kind::none, 0, {}}, said_(false) {
+  if (!catalogue_current) return;
+  fd_ = fs::open_regular(catalogue_file);
+  if (fd_ >= 0 && !fs::owned_by_us(fd_, trouble_.owner)) {
+    trouble_.kind = ScanTrouble::Kind::not_ours;
+    (void)fs::close(fd_);
+    fd_ = -1;
+  }
+}
 
 Scan::~Scan() {
   if (fd_ >= 0) (void)fs::close(fd_);
@@ -153,7 +166,26 @@ Scan::~Scan() {
 void Scan::load_next(product& slot) {
   if (fd_ < 0) return;
   unsigned char bytes[product_size];
-  if (fs::read_up_to(fd_, bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
+  std::size_t got = 0;
+  const std::size_t record = next_++;
+  const bool read = fs::read_at(fd_, record * product_size, bytes, sizeof bytes, got);
+  if (read && got == sizeof bytes) decode(bytes, slot);
+  // A file that ends before the record has nothing there to lose: memory stands for it.
+  if (record < goods_count) not_read[record] = !read;
+  if (!read && trouble_.kind == ScanTrouble::Kind::none) {
+    trouble_.kind = ScanTrouble::Kind::unreadable;
+    trouble_.error = fs::last_error();
+  }
+}
+
+bool catalogue_read_whole() {
+  return std::none_of(std::begin(not_read), std::end(not_read), [](bool n) { return n; });
+}
+
+ScanTrouble Scan::trouble() {
+  if (said_) return {ScanTrouble::Kind::none, 0, {}};
+  said_ = trouble_.kind != ScanTrouble::Kind::none;
+  return trouble_;
 }
 
 Written write_order_line(const userproduct& line) {

@@ -61,10 +61,20 @@ struct CatalogueWrite {
 [[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count],
                                              Durably durably = Durably::yes);
 
+// What kept a scan from the catalogue file as it stands: another user's file, which it does
+// not read (one put over the program's own while it ran), or a record it could not read.
+struct ScanTrouble {
+  enum class Kind { none, not_ours, unreadable } kind;
+  int error;               // the system's reason, for a record not read
+  char owner[owner_size];  // the file's owner, for another user's file
+};
+
 // A scan reads the catalogue file record by record into the slots of `pro`, just before each
-// slot is compared, and never rewinds. While the last catalogue write failed in any way, the file
-// is behind memory, and a scan reads nothing from it; nor does it from a name that holds no
-// regular file.
+// slot is compared, and never rewinds: the n-th load reads the n-th record, at its own place in
+// the file, so that a record that could not be read leaves its slot as memory has it and moves
+// no record after it to another slot. While the last catalogue write failed in any way, the
+// file is behind memory, and a scan reads nothing from it; nor does it from a name that holds
+// no regular file, or another user's file.
 class Scan {
  public:
   Scan();
@@ -72,12 +82,22 @@ class Scan {
   Scan(const Scan&) = delete;
   Scan& operator=(const Scan&) = delete;
   // Reads the next record into `slot`; leaves the slot as it is once the file holds no whole
-  // record more.
+  // record more, and where that record cannot be read.
   void load_next(product& slot);
+  // What kept the scan from the file, the first such thing, once; after that, none.
+  [[nodiscard]] ScanTrouble trouble();
 
  private:
   int fd_;
+  std::size_t next_;     // the record the next load reads
+  ScanTrouble trouble_;  // the first
+  bool said_;
 };
+
+// False while a record that a scan could not read has been neither read whole since nor
+// written: memory then holds in its slot what the program had before, not what the file holds,
+// and an order, which writes the whole catalogue back, is not to be recorded from it.
+[[nodiscard]] bool catalogue_read_whole();
 
 // The order file holding `line` alone.
 [[nodiscard]] Written write_order_line(const userproduct& line);

@@ -218,6 +218,26 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return n;
 }
 
+bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
+  got = 0;
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end()) return false;
+  if (fails(memory::Call::read, d->name)) return refused(Cause::other) == 0;
+  const std::string& held = found->second.bytes;
+  got = offset < held.size() ? std::min(size, held.size() - offset) : 0;
+  std::memcpy(bytes, held.data() + std::min(offset, held.size()), got);
+  return true;
+}
+
+bool owned_by_us(int fd, char (&owner)[owner_size]) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end() || found->second.owner.empty()) return true;
+  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
+  return false;
+}
+
 Claim claim_folder() {
   if (folder.claimed) return Claim::ours;
   if (fails(memory::Call::claim, "")) return Claim::another_copy;

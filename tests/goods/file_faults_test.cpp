@@ -358,4 +358,56 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
   if (!rows_not_run.empty()) GTEST_SKIP() << "the other rows passed; not run:" << rows_not_run;
 }
 
+// A read of the catalogue that fails at a search's record k, for every k and the reasons a
+// disk or a network folder gives: that slot keeps what memory holds, every other slot has its
+// own record, standard error says why, and an order after it is booked from what the file holds.
+TEST(FileFaults, ARecordThatCannotBeReadStaysInItsSlot) {
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
+  int in_file[10];
+  for (int slot = 0; slot < 10; ++slot) in_file[slot] = slot + 1;
+  struct Case {
+    int read;  // the failing read of the catalogue, 1 for the first
+    const char* error;
+    const char* words;
+  };
+  std::vector<Case> cases;
+  for (int read = 1; read <= 10; ++read) cases.push_back({read, "EIO", "Input/output error"});
+  cases.push_back({7, "ENOSPC", "No space left on device"});
+  cases.push_back({3, "EACCES", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.error) + " at the read of record " + std::to_string(c.read - 1));
+    WorkDir dir;
+    harness::Process process;
+    process.wrapper = harness::under_strace(
+        {"-P", dir.path("shangpin.dat"), "-e", "trace=pread64", "-e",
+         "inject=pread64:error=" + std::string(c.error) + ":when=" + std::to_string(c.read)});
+    harness::PipeRun run(dir, process, {.error_captured = true});
+    ASSERT_TRUE(run.wait_for(menu));
+    dir.write("shangpin.dat", expected::catalogue_file(in_file));
+    // A search by name, back to the menu, and browse, which shows memory as the search left it.
+    run.send(gbk<"2钢笔\n"> + esc + "1x10\n1\naddr\nxNYx");
+    int shown[10];
+    for (int slot = 0; slot < 10; ++slot) shown[slot] = slot == c.read - 1 ? 0 : slot + 1;
+    const std::string browse = expected::browse_with_ordered(shown);
+    const expected::Line bag = expected::entered(9, 10, 1);
+    const harness::Outcome end = run.finish();
+    EXPECT_SAME_BYTES(end.output, menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                                      expected::row_with_ordered(0, shown[0]) +
+                                      expected::name_count(1) + expected::proceed + "\n" + menu +
+                                      browse + "\n" + bag.shown + expected::recorded +
+                                      expected::list_header +
+                                      gbk<"  10 书包       jj            1000.00 长沙      1\n"> +
+                                      expected::confirm_question + expected::closing);
+    EXPECT_SAME_BYTES(end.error,
+                      std::string("dinggou: shangpin.dat could not be read (") + c.words +
+                          ");\n  the goods it could not read are shown as this dinggou holds "
+                          "them\n");
+    int booked[10];
+    for (int slot = 0; slot < 10; ++slot) booked[slot] = slot + 1;
+    booked[9] = 11;
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(booked));
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(10, 1));
+  }
+}
+
 }  // namespace

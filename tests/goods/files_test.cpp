@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,62 @@ TEST(Files, TheCatalogueIsReplacedWholeOrNotAtAll) {
   }
 }
 
+// Each record is read at its own place: one that cannot be read leaves its slot as memory has
+// it and moves no record after it, and the catalogue is not whole until a scan reads it again.
+// Another user's file is not read at all. What kept the scan from the file is told once.
+TEST(Files, AScanReadsEachRecordAtItsPlace) {
+  int ordered[10];
+  for (int slot = 0; slot < 10; ++slot) ordered[slot] = slot + 1;
+  const std::string file = expected::catalogue_file(ordered);
+  const auto scan_all = [](goods::Scan& scan, goods::product(&slots)[10]) {
+    for (goods::product& slot : slots) scan.load_next(slot);
+  };
+  for (int failing = 1; failing <= 10; ++failing) {
+    SCOPED_TRACE("the read of record " + std::to_string(failing - 1) + " fails");
+    const Fault fault{Call::read, "shangpin.dat", failing};
+    memory::reset({&fault, 1});
+    goods::begin_run();
+    ASSERT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
+    memory::put("shangpin.dat", file);
+    goods::product slots[10];
+    std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+    {
+      goods::Scan scan;
+      scan_all(scan, slots);
+      const goods::ScanTrouble trouble = scan.trouble();
+      EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::unreadable);
+      EXPECT_EQ(goods::reason_of(trouble.error).cause, goods::Cause::other);
+      EXPECT_EQ(scan.trouble().kind, goods::ScanTrouble::Kind::none) << "told twice";
+    }
+    for (int slot = 0; slot < 10; ++slot) {
+      EXPECT_EQ(slots[slot].num, slot + 1) << "slot " << slot;
+      EXPECT_EQ(slots[slot].ordered, slot == failing - 1 ? 0 : slot + 1) << "slot " << slot;
+    }
+    EXPECT_FALSE(goods::catalogue_read_whole());
+    {
+      goods::Scan again;
+      scan_all(again, slots);
+      EXPECT_EQ(again.trouble().kind, goods::ScanTrouble::Kind::none);
+    }
+    EXPECT_EQ(slots[failing - 1].ordered, failing);
+    EXPECT_TRUE(goods::catalogue_read_whole());
+    EXPECT_EQ(memory::open_descriptors(), 0);
+  }
+  memory::reset();
+  goods::begin_run();
+  ASSERT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
+  memory::put("shangpin.dat", file, 0644, "nobody");
+  goods::product slots[10];
+  std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+  goods::Scan scan;
+  scan_all(scan, slots);
+  const goods::ScanTrouble trouble = scan.trouble();
+  EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::not_ours);
+  EXPECT_STREQ(trouble.owner, "nobody");
+  for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(slots[slot].ordered, 0) << "slot " << slot;
+  EXPECT_TRUE(goods::catalogue_read_whole());
+}
+
 // Start-up's write: not synced; a file that holds the built-in catalogue already stays as it
 // is, once the folder has taken a new file; anything else is replaced, a link too.
 TEST(Files, StartUpsWriteOfTheCatalogue) {
@@ -325,6 +383,38 @@ TEST(InProcess, RecordingAndItsFaults) {
     EXPECT_EQ(memory::listing(), files);
     EXPECT_EQ(memory::open_descriptors(), 0);
   }
+}
+
+// A search that could not read a record of the catalogue: it says so, and an order is not
+// recorded from what memory holds in that record's place (it would be written back as the
+// file's), until a search has read the catalogue whole again.
+TEST(InProcess, AnOrderAfterACatalogueReadInPart) {
+  const std::string search_pen = gbk<"2钢笔\nx">;
+  const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                                   expected::rows[0] + expected::name_count(1) + expected::proceed +
+                                   "\n";
+  const expected::Line pen = expected::entered(0, 0, 5);
+  const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
+  const std::string end = expected::confirm_question + expected::closing + expected::menu;
+  const Fault fault{Call::read, "shangpin.dat", 4};  // the first search's fourth record
+  memory::reset({&fault, 1});
+  const std::string script = search_pen + pen.typed + "NYx" + search_pen + pen.typed + "NYx0";
+  console::platform::set_input(reinterpret_cast<const unsigned char*>(script.data()),
+                               script.size());
+  EXPECT_EQ(dialogue::run_program(), 0);
+  EXPECT_SAME_BYTES(std::string(console::platform::output()),
+                    expected::menu + searched_pen + pen.shown + expected::cannot_open +
+                        expected::continue_question + expected::list_header + end + searched_pen +
+                        pen.shown + expected::recorded + expected::list_header + pen_5 + end +
+                        expected::farewell);
+  EXPECT_SAME_BYTES(std::string(console::platform::errors()),
+                    "dinggou: shangpin.dat could not be read (error 7);\n"
+                    "  the goods it could not read are shown as this dinggou holds them\n"
+                    "dinggou: shangpin.dat could not all be read, and the order is not recorded;\n"
+                    "  search again, and it is read afresh\n");
+  EXPECT_EQ(memory::listing(),
+            (std::vector<std::string>{listed("dinggou.dat", new_order),
+                                      listed("shangpin.dat", expected::catalogue_file(1, 5))}));
 }
 
 // Start-up: what it says, and where, when the folder is not its own to use or a file cannot be
