@@ -109,6 +109,65 @@ constexpr Message catalogue_unreadable[] = {
      gbk<"），\n  没能读到的商品按这个 dinggou 自己保存的信息显示\n">},
 };
 
+// A copy a lock file names, in the words around its values: in English its process, host,
+// build, user and time, in that order; in Chinese its host, build, user, process and time.
+struct CopyWords {
+  const char* english[6];
+  const char* chinese[6];
+};
+// After another_copy: the copy the lock file names; or, where the line names none, the lock that
+// says it runs.
+constexpr CopyWords copy_named = {
+    {"  .dinggou.lock names process ", " on ", " (", "), user ", ",\n  since ", "\n"},
+    {gbk<"  .dinggou.lock 记着：主机 ">, gbk<"（">, gbk<"）上用户 ">, gbk<" 的 ">,
+     gbk<" 号进程，\n  从 ">, gbk<" 开始\n">}};
+constexpr Message copy_unnamed = {"  (it holds the lock on .dinggou.lock)\n",
+                                  gbk<"  （它锁住了 .dinggou.lock）\n">};
+// A copy of this system that its line names, whose process this user cannot see.
+constexpr CopyWords copy_unseen = {
+    {"dinggou: .dinggou.lock names a dinggou that may be running in this folder:\n  process ",
+     " on ", " (", "), user ", ", since ",
+     ";\n  this user cannot see that process: if it runs no more,\n"
+     "  remove .dinggou.lock and start dinggou again\n"},
+    {gbk<"dinggou：.dinggou.lock 记着一个可能正在这个目录中运行的 dinggou：\n  主机 ">, gbk<"（">,
+     gbk<"）上用户 ">, gbk<" 的 ">, gbk<" 号进程，\n  从 ">,
+     gbk<" 开始；当前用户看不到这个进程。\n  如果它已经不再运行，请删除 .dinggou.lock，再启动 "
+         "dinggou\n">}};
+// Where a line names a copy elsewhere that is not another host's or build's, what it is, in the
+// parentheses after the build.
+constexpr Message other_namespace = {", another pid namespace", gbk<"，另一个 PID 命名空间">};
+constexpr Message other_machine = {", another machine of that name", gbk<"，同名的另一台机器">};
+// A lock file this user may not read: around its owner; then what may be done.
+constexpr Message lock_file_unreadable[] = {
+    {"dinggou: .dinggou.lock belongs to ", gbk<"dinggou：.dinggou.lock 属于用户 ">},
+    {", and this user may not read it:\n  whether a dinggou of theirs uses this folder cannot be "
+     "told;\n",
+     gbk<"，当前用户无权读取，\n  无法判断是否有它的 dinggou 正在使用这个目录；\n">},
+};
+constexpr Message another_user = {"another user", gbk<"另一个用户">};
+constexpr Message remove_it = {"  if none does, remove .dinggou.lock and start dinggou again\n",
+                               gbk<"  如果没有，请删除 .dinggou.lock，再启动 dinggou\n">};
+constexpr Message have_it_removed[] = {
+    {"  if none does, ", gbk<"  如果没有，可以请 ">},
+    {" or the folder's owner can remove .dinggou.lock\n",
+     gbk<" 或这个目录的所有者删除 .dinggou.lock\n">},
+};
+
+// Something at a new file's name, put there while the program ran: around the name, then what
+// it is.
+constexpr Message taken_name[] = {
+    {"dinggou: ", gbk<"dinggou：">},
+    {", where dinggou makes its new file, is taken by ",
+     gbk<" 是 dinggou 新建文件要用的名字，现在被">},
+    {";\n  remove it, and dinggou can write the file again\n",
+     gbk<"占用了；\n  请删除它，dinggou 才能再写入这个文件\n">},
+};
+constexpr Message standing_words[] = {
+    {"something", gbk<"别的东西">},          {"a file", gbk<"一个文件">},
+    {"a folder", gbk<"一个目录">},           {"a link", gbk<"一个链接">},
+    {"a special file", gbk<"一个特殊文件">},
+};
+
 constexpr Message not_recorded_from_a_part = {
     "dinggou: shangpin.dat could not all be read, and the order is not recorded;\n"
     "  search again, and it is read afresh\n",
@@ -160,27 +219,76 @@ void say_unwritable(int error) {
   }
 }
 
+// A process's number as text.
+struct Number {
+  char digits[24];
+};
+Number number_of(unsigned long long value) {
+  Number n{};
+  char reversed[24];
+  int length = 0;
+  do {
+    reversed[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = 0; i < length; ++i) n.digits[i] = reversed[length - 1 - i];
+  return n;
+}
+
+// A named copy's message; `what` says more of its system, after the build.
+void say_copy(const CopyWords& words, const goods::LockOwner& copy, const char* what = "") {
+  const Number process = number_of(copy.process);
+  if (console::user_reads_chinese()) {
+    const char* const* w = words.chinese;
+    return say_in_parts({w[0], copy.host, w[1], copy.build, what, w[2], copy.user, w[3],
+                         process.digits, w[4], copy.since, w[5]});
+  }
+  const char* const* w = words.english;
+  say_in_parts({w[0], process.digits, w[1], copy.host, w[2], copy.build, what, w[3], copy.user,
+                w[4], copy.since, w[5]});
+}
+
+void say_another_copy(const goods::Claimed& claimed) {
+  if (claimed.names_copy && !claimed.copy.locked &&
+      claimed.copy.named == goods::Named::unseen_here) {
+    return say_copy(copy_unseen, claimed.copy.copy);
+  }
+  say(another_copy);
+  if (!claimed.names_copy) return say(copy_unnamed);
+  say_copy(copy_named, claimed.copy.copy);
+}
+
 void say_named_elsewhere(const goods::Claimed& claimed) {
-  if (!claimed.names_copy) return say(another_copy);
-  const goods::LockOwner& copy = claimed.copy;
+  if (!claimed.names_copy) return say_another_copy(claimed);
+  const goods::LockOwner& copy = claimed.copy.copy;
+  const char* what =
+      claimed.copy.named == goods::Named::other_namespace ? in_language(other_namespace)
+      : claimed.copy.named == goods::Named::other_machine ? in_language(other_machine)
+                                                          : "";
   say_in_parts({in_language(named_elsewhere[0]), copy.host, in_language(named_elsewhere[1]),
-                copy.build, in_language(named_elsewhere[2]), copy.user,
+                copy.build, what, in_language(named_elsewhere[2]), copy.user,
                 in_language(named_elsewhere[3]), copy.since, in_language(named_elsewhere[4])});
+}
+
+// What bars the claim: a lock file this user may not read, said with who may remove it; else
+// another user's thing at its name, that only its owner or the folder's may remove.
+void say_barred(const goods::Claimed& claimed) {
+  if (!claimed.barred) return say_another_copy(claimed);
+  const goods::Barring& barring = claimed.barring;
+  const char* owner = barring.owner[0] != '\0' ? barring.owner : in_language(another_user);
+  if (!barring.unreadable) return say_owned(goods::lock_name, owner);
+  say_in_parts({in_language(lock_file_unreadable[0]), owner, in_language(lock_file_unreadable[1])});
+  if (barring.removable) return say(remove_it);
+  say_in_parts({in_language(have_it_removed[0]), owner, in_language(have_it_removed[1])});
 }
 
 }  // namespace
 
 void say_claim(const goods::Claimed& claimed) {
   switch (claimed.claim) {
-    case goods::Claim::another_copy: say(another_copy); break;
+    case goods::Claim::another_copy: say_another_copy(claimed); break;
     case goods::Claim::another_program: say(another_program); break;
-    case goods::Claim::lock_file_barred:
-      if (claimed.lock_file_owner[0] != '\0') {
-        say_owned(goods::lock_name, claimed.lock_file_owner);
-      } else {
-        say(another_copy);
-      }
-      break;
+    case goods::Claim::lock_file_barred: say_barred(claimed); break;
     case goods::Claim::not_a_file: say(folder_at_lock_name); break;
     case goods::Claim::named_elsewhere: say_named_elsewhere(claimed); break;
     case goods::Claim::none: say(no_lock); break;
@@ -210,6 +318,11 @@ void say_what_stands_in_the_way() {
   if (const char* name = goods::in_the_way(owner)) return say_owned(name, owner);
   const goods::NotInPlace failed = goods::not_in_place();
   if (failed.name == nullptr) return;
+  if (failed.making && goods::reason_of(failed.error).cause == goods::Cause::exists) {
+    const auto what = static_cast<int>(goods::standing_at(failed.name));
+    return say_in_parts({in_language(taken_name[0]), failed.name, in_language(taken_name[1]),
+                         in_language(standing_words[what]), in_language(taken_name[2])});
+  }
   if (failed.making) return say_unwritable(failed.error);
   const char* target = failed.name;
   const char* moved =

@@ -29,8 +29,10 @@ int folder = -1;  // the working folder, where it may be read: its lock, its syn
 int lock_file = -1;
 bool claimed = false;
 int refused_because = 0;  // the system's reason where the claim was refused
-LockOwner named{};        // the copy the lock file names, where it names one that may run
+NamedCopy named{};        // the copy the lock file names, where it names one in the way
 bool named_one = false;
+Barring barring{};  // what bars the claim, where something does
+bool barred = false;
 
 // A regular file opened without following a link and without waiting (a FIFO); -1 for
 // anything else.
@@ -54,8 +56,7 @@ int make_lock_file(int flags) {
 }
 
 // Clears the lock file's name of what is not a regular file: a link or a FIFO (never opened
-// through), an empty folder, and another user's lock file that may not even be read (left by a
-// copy of old). False, with the reason kept, where it stays.
+// through), an empty folder. False, with the reason kept, where it stays.
 bool clear_lock_name() {
   if (::unlink(lock_name) == 0 || errno == ENOENT) return true;
   if (errno == EISDIR || errno == EPERM) {
@@ -70,12 +71,16 @@ bool clear_lock_name() {
   return false;
 }
 
+// Notes what bars the claim: what stands at the lock file's name, as `status` gives it.
+void note_barring(const struct stat& status, bool unreadable);
+
 // The lock file opened, made where it is missing: for writing where it can be (a lock on NFS
-// needs that), for reading where it is another user's. Anything else at its name is cleared
-// first where the folder allows it: the name is the program's. -1 with the claim it comes to
-// where the lock file cannot be had: `lock_file_barred` where another user's file stays,
-// `not_a_file` where a folder with files in it does, `unwritable` where the folder takes no new
-// file.
+// needs that), for reading where it is another user's. A lock file this user may not even read
+// is never taken for a left-over: its copy may run, and only its owner can tell. Anything else
+// at its name is cleared first where the folder allows it: the name is the program's. -1 with
+// the claim it comes to where the lock file cannot be had: `lock_file_barred` where such a file,
+// or another user's thing that may not be removed, stays; `not_a_file` where a folder with files
+// in it does, `unwritable` where the folder takes no new file.
 int open_lock_file(bool& made, Claim& refused) {
   constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int tries = 0; tries < 3; ++tries) {
@@ -95,12 +100,21 @@ int open_lock_file(bool& made, Claim& refused) {
     const int open_error = errno;
     if (regular(fd) >= 0) return fd;
     if (fd < 0 && open_error == ENOENT) continue;  // removed by a copy that was ending
+    struct stat status {};
+    if (fd < 0 && (open_error == EACCES || open_error == EPERM) &&
+        ::lstat(lock_name, &status) == 0 && S_ISREG(status.st_mode)) {
+      refused_because = open_error;
+      note_barring(status, true);
+      refused = Claim::lock_file_barred;
+      return -1;
+    }
     if (!clear_lock_name()) {
-      struct stat status {};
-      const bool folder_there = ::lstat(lock_name, &status) == 0 && S_ISDIR(status.st_mode);
-      refused = folder_there                                            ? Claim::not_a_file
-                : refused_because == EPERM || refused_because == EACCES ? Claim::lock_file_barred
-                                                                        : Claim::unwritable;
+      const bool there = ::lstat(lock_name, &status) == 0;
+      const bool not_ours = refused_because == EPERM || refused_because == EACCES;
+      if (there && not_ours && !S_ISDIR(status.st_mode)) note_barring(status, false);
+      refused = there && S_ISDIR(status.st_mode) ? Claim::not_a_file
+                : not_ours                       ? Claim::lock_file_barred
+                                                 : Claim::unwritable;
       return -1;
     }
   }
@@ -197,11 +211,10 @@ void name_of_user(uid_t id, char (&name)[n]) {
 
 // ---- the lock file's line
 
-// When the process numbered `process` started, in clock ticks after boot (the 22nd field of its
-// stat, after the name in parentheses, which may hold anything); 0 where that cannot be read.
-unsigned long long start_of(unsigned long long process) {
-  char path[48], stat[512];
-  std::snprintf(path, sizeof path, "/proc/%llu/stat", process);
+// The 22nd field of a process's stat, when it started, in clock ticks after boot (after the
+// name in parentheses, which may hold anything); 0 where it cannot be read.
+unsigned long long start_in(const char* path) {
+  char stat[512];
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   const ssize_t n = ::read(fd, stat, sizeof stat - 1);
@@ -211,6 +224,25 @@ unsigned long long start_of(unsigned long long process) {
   const char* at = std::strrchr(stat, ')');
   for (int field = 2; at != nullptr && field < 22; ++field) at = std::strchr(at + 1, ' ');
   return at != nullptr ? std::strtoull(at + 1, nullptr, 10) : 0;
+}
+
+// Whether /proc numbers processes as this process's pid namespace does: in a namespace entered
+// without a /proc of its own, /proc's numbers are another namespace's, and no start read there is
+// of the process kill() reaches.
+bool proc_is_this_namespaces() {
+  char self[32];
+  const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = '\0';
+  return std::strtoull(self, nullptr, 10) == static_cast<unsigned long long>(::getpid());
+}
+
+// When the process numbered `process` started (see start_in), as /proc shows this namespace.
+unsigned long long start_of(unsigned long long process) {
+  if (!proc_is_this_namespaces()) return 0;
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/%llu/stat", process);
+  return start_in(path);
 }
 
 // `now` as 2027-01-02T08:30:00Z, from the days since 1970 to a civil date (Howard Hinnant's
@@ -240,42 +272,80 @@ void write_utc(std::time_t now, char (&since)[sizeof LockOwner::since]) {
   *out = '\0';
 }
 
+// The boot this runs in, as the kernel names it (a UUID); "" where it does not say.
+void this_boot(char (&boot)[sizeof LockOwner::boot]) {
+  boot[0] = '\0';
+  const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t n = ::read(fd, boot, sizeof boot - 1);
+  ::close(fd);
+  std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
+  while (length > 0 && (boot[length - 1] == '\n' || boot[length - 1] == ' ')) --length;
+  boot[length] = '\0';
+}
+
+// The number of this process's pid namespace (its entry's inode); 0 where it cannot be read.
+unsigned long long this_pid_namespace() {
+  struct stat status {};
+  return ::stat("/proc/self/ns/pid", &status) == 0 ? status.st_ino : 0;
+}
+
+// When this boot began, from the kernel's count of it; -1 where it cannot be read.
+long long booted() {
+  static char stat[64 * 1024];
+  const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const std::size_t n = read_up_to(fd, reinterpret_cast<unsigned char*>(stat), sizeof stat - 1);
+  ::close(fd);
+  stat[n] = '\0';
+  const char* line = std::strstr(stat, "\nbtime ");
+  return line != nullptr ? std::strtoll(line + 7, nullptr, 10) : -1;
+}
+
 // This copy, as its line names it.
 LockOwner this_copy() {
   LockOwner self{};
   std::snprintf(self.build, sizeof self.build, "linux");
   self.process = static_cast<unsigned long long>(::getpid());
-  self.started = start_of(self.process);
+  self.started = start_in("/proc/self/stat");
   write_utc(std::time(nullptr), self.since);
   if (::gethostname(self.host, sizeof self.host) != 0 || self.host[0] == '\0') {
     std::snprintf(self.host, sizeof self.host, "localhost");
   }
   self.host[sizeof self.host - 1] = '\0';
+  this_boot(self.boot);
+  self.pid_namespace = this_pid_namespace();
   name_of_user(::geteuid(), self.user);
   return self;
 }
 
-// Whether the copy a line of this system names still runs: its process is there and started
-// when the line says (else another program has its number now). Where the start cannot be
-// read, a process that is there runs.
-bool still_runs(const LockOwner& owner) {
+// What this copy can tell of the process a line of its own system names: gone where no process
+// has its number, or one that started at another time has it; running where it started when the
+// line says; unseen where it is there but its start cannot be read (another user's under a /proc
+// that hides them, a /proc of another namespace) or the line gives none. Another user's process
+// is there, though this one may not signal it.
+Seen seen(const LockOwner& owner) {
   const auto process = static_cast<pid_t>(owner.process);
-  if (process <= 0 || static_cast<unsigned long long>(process) != owner.process) return false;
-  if (::kill(process, 0) != 0 && errno != EPERM) return false;
+  if (process <= 0 || static_cast<unsigned long long>(process) != owner.process) return Seen::gone;
+  if (::kill(process, 0) != 0 && errno == ESRCH) return Seen::gone;
   const unsigned long long started = start_of(owner.process);
-  return started == 0 || owner.started == 0 || started == owner.started;
+  if (started == 0 || owner.started == 0) return Seen::unseen;
+  return started == owner.started ? Seen::running : Seen::gone;
 }
 
-// What the line in the locked lock file says of the claim: `ours` where it names no copy that
-// may still run, so that this one takes the folder over.
-Claim judge_line(int fd, const LockOwner& self) {
+// What the line in the lock file open as `fd` names. The copy it names is kept where it stands
+// in the way of the claim: any but nobody and one gone, and, where the lock is `held`, any
+// named (the lock says it runs, whatever this copy can see of its process).
+Named judge_line(int fd, const LockOwner& self, bool held = false) {
   char bytes[lock_line_size];
   const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-  if (n <= 0) return Claim::ours;
-  const Claim claim =
-      claim_for(what_the_line_names(bytes, static_cast<std::size_t>(n), self, still_runs, named));
-  named_one = claim != Claim::ours;
-  return claim;
+  if (n <= 0) return Named::nobody;
+  const Here here{self, booted, seen};
+  const Named said = what_the_line_names(bytes, static_cast<std::size_t>(n), here, named.copy);
+  named.named = said;
+  named.locked = held;
+  named_one = said != Named::nobody && (held || said != Named::gone);
+  return said;
 }
 
 // Puts this copy's line in the lock file, over the old line and then cut to its length, so that
@@ -296,9 +366,9 @@ bool own_file(int fd) {
 }
 
 // The lock file's claim: ours, another copy's, barred, or none where no lock file can be made or
-// locked (then one this copy made is still removed at the end).
-Claim claim_lock_file() {
-  const LockOwner self = this_copy();
+// locked (then one this copy made is still removed at the end). Where its lock is held, the
+// copy its line names is kept for the refusal to name.
+Claim claim_lock_file(const LockOwner& self) {
   for (int tries = 0; tries < 100; ++tries) {
     bool made = false;
     Claim refused = Claim::none;
@@ -308,11 +378,12 @@ Claim claim_lock_file() {
     int locked = lock(fd);
     if (locked == 0) locked = lock_as_wine_sees(fd);
     if (locked == 0 && still_named(fd)) {
-      const Claim said = judge_line(fd, self);
+      const Claim said = claim_for(judge_line(fd, self));
       if (said != Claim::ours) {
         ::close(fd);
         return said;
       }
+      named_one = false;
       // Another user's file, which this copy could not write its line into, makes way for one
       // of its own where the folder allows: removed while it is locked, and claimed anew.
       if (!own_file(fd) && ::unlink(lock_name) == 0) {
@@ -327,11 +398,24 @@ Claim claim_lock_file() {
       lock_file = fd;
       return Claim::none;
     }
+    if (locked == EWOULDBLOCK) (void)judge_line(fd, self, true);
     ::close(fd);
     if (locked == EWOULDBLOCK) return Claim::another_copy;
     if (locked != 0) return Claim::none;
   }
   return Claim::none;
+}
+
+void note_barring(const struct stat& status, bool unreadable) {
+  barred = true;
+  barring.unreadable = unreadable;
+  name_of_user(status.st_uid, barring.owner);
+  // Removed from the folder by whoever may write it, but for a sticky one's other users.
+  struct stat here {};
+  const bool sticky = ::stat(".", &here) == 0 && (here.st_mode & S_ISVTX) != 0;
+  const uid_t user = ::geteuid();
+  barring.removable = ::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0 &&
+                      (!sticky || user == 0 || here.st_uid == user || status.st_uid == user);
 }
 
 void sync_folder() {
@@ -403,6 +487,15 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
+Standing standing_at(const char* name) {
+  struct stat status {};
+  if (::lstat(name, &status) != 0) return Standing::nothing;
+  return S_ISREG(status.st_mode)   ? Standing::file
+         : S_ISDIR(status.st_mode) ? Standing::folder
+         : S_ISLNK(status.st_mode) ? Standing::link
+                                   : Standing::other;
+}
+
 bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
@@ -442,14 +535,16 @@ bool owned_by_another(const char* name, char (&owner)[owner_size]) {
 // Every copy locks the lock file, which any copy that may write its data files in the folder
 // can open; the lock on the folder itself, which only a copy that may read the folder can take,
 // stays beside it, as copies before the lock file took it. A folder locked while its lock file
-// is not is held by another program.
+// is not is held by another program. What the line will say is found before anything is
+// locked: nothing this copy waits for holds the folder.
 Claim claim_folder() {
   if (claimed) return Claim::ours;
   refused_because = 0;
-  named_one = false;
+  named_one = barred = false;
+  const LockOwner self = this_copy();
   folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int folder_locked = folder >= 0 ? lock(folder) : EACCES;
-  const Claim by_file = claim_lock_file();
+  const Claim by_file = claim_lock_file(self);
   if (by_file != Claim::ours && by_file != Claim::none) {
     release_folder();
     return by_file;
@@ -462,7 +557,9 @@ Claim claim_folder() {
   return claimed ? Claim::ours : Claim::none;
 }
 
-const LockOwner* claim_owner() { return named_one ? &named : nullptr; }
+const NamedCopy* claim_owner() { return named_one ? &named : nullptr; }
+
+const Barring* claim_barred_by() { return barred ? &barring : nullptr; }
 
 int claim_error() { return refused_because; }
 

@@ -88,18 +88,18 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
 }  // namespace
 
 Claimed claim_folder() {
-  Claimed claimed{fs::claim_folder(), fs::claim_error(), false, {}, {}};
+  Claimed claimed{fs::claim_folder(), fs::claim_error(), false, {}, false, {}};
   if (claimed.claim == Claim::ours || claimed.claim == Claim::none) {
     fs::remove(catalogue_file_new);
     fs::remove(order_file_new);
   }
-  if (const LockOwner* copy = fs::claim_owner()) {
+  if (const NamedCopy* copy = fs::claim_owner()) {
     claimed.names_copy = true;
     claimed.copy = *copy;
   }
-  if (claimed.claim == Claim::lock_file_barred &&
-      !fs::owned_by_another(lock_name, claimed.lock_file_owner)) {
-    claimed.lock_file_owner[0] = '\0';
+  if (const Barring* barring = fs::claim_barred_by()) {
+    claimed.barred = true;
+    claimed.barring = *barring;
   }
   return claimed;
 }
@@ -119,6 +119,8 @@ NotInPlace not_in_place() {
           not_in_place_at == catalogue_file_new || not_in_place_at == order_file_new,
           not_in_place_error};
 }
+
+Standing standing_at(const char* name) { return fs::standing_at(name); }
 
 const char* in_the_way(char (&owner)[owner_size]) {
   return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)

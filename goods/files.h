@@ -28,11 +28,10 @@ inline constexpr const char* order_file_new = "dinggou.dat.new";
 struct Claimed {
   Claim claim;
   int error;        // the system's reason (unwritable, not_a_file); 0 where it gave none
-  bool names_copy;  // the lock file names the copy that holds the folder (another_copy,
-                    // named_elsewhere)
-  LockOwner copy;   // that copy, where it names one
-  // The user whose lock file bars the claim (lock_file_barred); empty where that cannot be told.
-  char lock_file_owner[owner_size];
+  bool names_copy;  // the lock file names the copy in the way (another_copy, named_elsewhere)
+  NamedCopy copy;   // that copy, as this one judged it, where it names one
+  bool barred;      // what bars the claim is known (lock_file_barred)
+  Barring barring;  // that
 };
 // Claims the working folder for this run (see file_system.h) and removes what a crashed run
 // left in it; where the folder is not the program's to use, nothing is touched.
@@ -111,6 +110,8 @@ struct NotInPlace {
   int error;
 };
 [[nodiscard]] NotInPlace not_in_place();
+// What stands at `name`.
+[[nodiscard]] Standing standing_at(const char* name);
 // Where the last write was not made because another user's file stands at one of its names
 // (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
 // nullptr.

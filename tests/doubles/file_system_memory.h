@@ -25,7 +25,7 @@ enum class Call {
   claim,        // claim_folder(): another copy holds the folder
   lock,         // claim_folder(): no lock can be had in the folder
   other_lock,   // claim_folder(): another program holds the folder's lock
-  barred,       // claim_folder(): another user's lock file, that may not be opened, is there
+  barred,       // claim_folder(): another user's lock file, that may not be read, is there
   unwritable,   // claim_folder(): the folder takes no new file (then no create either)
 };
 

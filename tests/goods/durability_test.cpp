@@ -403,7 +403,8 @@ TEST(Durability, OneCopyToAFolder) {
   const harness::Outcome second = harness::run_script(dir, "0", {}, {.error_captured = true});
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_EQ(second.output, "");
-  EXPECT_EQ(second.error, expected::another_copy);
+  EXPECT_SAME_BYTES(second.error,
+                    expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock"))));
   EXPECT_SAME_BYTES(snapshot(dir), before);
   ::kill(first.pid(), SIGKILL);
   first.finish();

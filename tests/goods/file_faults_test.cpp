@@ -410,4 +410,60 @@ TEST(FileFaults, ARecordThatCannotBeReadStaysInItsSlot) {
   }
 }
 
+// Something put at a new file's name while the program waits (a file, an empty folder, one
+// with files in it), or left there before it starts (a folder, which start-up does not remove):
+// it is never written through nor removed, and standard error names it as what stands in the
+// way, never as a folder that takes no file.
+TEST(FileFaults, SomethingAtANewFilesNameIsNamed) {
+  const std::string order_refused = menu + expected::name_prompt +
+                                    expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                    expected::name_count(1) + expected::proceed + "\n" +
+                                    expected::entered(0, 0, 5).shown + expected::cannot_open;
+  const auto taken = [](const std::string& name, const std::string& what) {
+    return "dinggou: " + name + ", where dinggou makes its new file, is taken by " + what +
+           ";\n  remove it, and dinggou can write the file again\n";
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    bool before_start;
+    std::function<void(const WorkDir&)> put;
+    std::string output, error;
+  };
+  const auto folder = [](const char* name, bool empty) {
+    return [=](const WorkDir& d) {
+      ASSERT_EQ(::mkdir(d.path(name).c_str(), 0755), 0);
+      if (!empty) d.write(std::string(name) + "/kept", "kept");
+    };
+  };
+  const Case cases[] = {
+      {"a file at the order file's new name", "dinggou.dat.new", false,
+       [](const WorkDir& d) { d.write("dinggou.dat.new", "theirs"); }, order_refused,
+       taken("dinggou.dat.new", "a file")},
+      {"an empty folder there", "dinggou.dat.new", false, folder("dinggou.dat.new", true),
+       order_refused, taken("dinggou.dat.new", "a folder")},
+      {"a folder with a file in it there", "dinggou.dat.new", false,
+       folder("dinggou.dat.new", false), order_refused, taken("dinggou.dat.new", "a folder")},
+      {"a folder at the catalogue's new name at start-up", "shangpin.dat.new", true,
+       folder("shangpin.dat.new", false), "cannot open file\n",
+       taken("shangpin.dat.new", "a folder")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    if (c.before_start) c.put(dir);
+    harness::PipeRun run(dir, {}, {.error_captured = true});
+    if (!c.before_start) {
+      ASSERT_TRUE(run.wait_for(menu));
+      c.put(dir);
+      run.send(gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0");
+    }
+    const harness::Outcome end = run.finish();
+    EXPECT_SAME_BYTES(end.output.substr(0, c.output.size()), c.output);
+    EXPECT_SAME_BYTES(end.error, c.error);
+    EXPECT_TRUE(dir.exists(c.name));
+    EXPECT_FALSE(is_regular_file(dir, "dinggou.dat"));
+  }
+}
+
 }  // namespace

@@ -445,7 +445,7 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        expected::in_the_way("shangpin.dat.new", "nobody"),
        1,
        {listed("shangpin.dat.new", "")}},
-      {"another copy", {{Call::claim}}, nullptr, "", expected::another_copy, 1},
+      {"another copy", {{Call::claim}}, nullptr, "", expected::another_copy_by_lock, 1},
       {"another program's lock",
        {{Call::other_lock}},
        nullptr,
@@ -456,7 +456,7 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        {{Call::barred}},
        nullptr,
        "",
-       expected::in_the_way(".dinggou.lock", "nobody"),
+       expected::lock_file_unreadable("nobody", false),
        1,
        {listed(".dinggou.lock", "")}},
       // No lock file, and then no catalogue either: one message says why, and what to do.

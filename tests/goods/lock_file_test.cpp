@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,30 +56,92 @@ pid_t gone_process() {
   return child;
 }
 
+std::string line(const std::string& build, const std::string& process, const std::string& started,
+                 const std::string& host, const std::string& user = "li",
+                 const std::string& since = "2027-01-02T08:30:00Z", const std::string& where = "") {
+  return "dinggou " + build + " " + process + " " + started + " " + since + " " + host + " " +
+         where + user + "\n";
+}
 std::string line(const std::string& build, long process, const std::string& started,
                  const std::string& host, const std::string& user = "li") {
-  return "dinggou " + build + " " + std::to_string(process) + " " + started +
-         " 2027-01-02T08:30:00Z " + host + " " + user + "\n";
+  return line(build, std::to_string(process), started, host, user);
+}
+
+// The boot this runs in, as the kernel names it.
+std::string this_boot() {
+  std::ifstream file("/proc/sys/kernel/random/boot_id");
+  std::string boot;
+  std::getline(file, boot);
+  return boot;
+}
+
+// The number of the tests' pid namespace, the program's too.
+std::string this_pid_namespace() {
+  struct stat status {};
+  return ::stat("/proc/self/ns/pid", &status) == 0 ? std::to_string(status.st_ino) : "";
+}
+
+// The user the tests run as, as the C library's user database names it.
+std::string this_user() {
+  const passwd* user = ::getpwuid(::geteuid());
+  return user != nullptr ? user->pw_name : std::to_string(::geteuid());
+}
+
+// `when` as the lock file's line writes it.
+std::string utc(std::time_t when) {
+  char text[32];
+  std::tm parts{};
+  ::gmtime_r(&when, &parts);
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
 }
 
 // ---- the line itself
 
 TEST(LockLine, ReadBackAsWritten) {
-  const goods::LockOwner owner = {
-      "windows", 4294967295ull, 133801234567890123ull, "2027-01-02T08:30:00Z",
-      "SHOP-PC", "Li Ming"};
-  char text[goods::lock_line_size];
-  const std::size_t size = goods::write_lock_line(owner, text);
-  EXPECT_EQ(std::string(text, size),
-            "dinggou windows 4294967295 133801234567890123 2027-01-02T08:30:00Z SHOP-PC Li Ming\n");
-  goods::LockOwner read{};
-  ASSERT_TRUE(goods::read_lock_line(text, size, read));
-  EXPECT_STREQ(read.build, "windows");
-  EXPECT_EQ(read.process, owner.process);
-  EXPECT_EQ(read.started, owner.started);
-  EXPECT_STREQ(read.since, owner.since);
-  EXPECT_STREQ(read.host, "SHOP-PC");
-  EXPECT_STREQ(read.user, "Li Ming");
+  struct Case {
+    goods::LockOwner owner;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"windows", 4294967295ull, 133801234567890123ull, "2027-01-02T08:30:00Z", "SHOP-PC", "", 0,
+        "Li Ming"},
+       "dinggou windows 4294967295 133801234567890123 2027-01-02T08:30:00Z SHOP-PC Li Ming\n"},
+      {{"linux", 4711, 123456789, "2027-01-02T08:30:00Z", "shophost",
+        "0a4e7c5f-3f1d-4c4b-9d3e-2b7e1d6a9c01", 4026531836ull, "li"},
+       "dinggou linux 4711 123456789 2027-01-02T08:30:00Z shophost "
+       "boot:0a4e7c5f-3f1d-4c4b-9d3e-2b7e1d6a9c01 pidns:4026531836 li\n"},
+      {{"linux", 7, 8, "2027-01-02T08:30:00Z", "h", "", 4026532000ull, "li"},
+       "dinggou linux 7 8 2027-01-02T08:30:00Z h pidns:4026532000 li\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char text[goods::lock_line_size];
+    const std::size_t size = goods::write_lock_line(c.owner, text);
+    EXPECT_EQ(std::string(text, size), c.text);
+    goods::LockOwner read{};
+    ASSERT_TRUE(goods::read_lock_line(text, size, read));
+    EXPECT_STREQ(read.build, c.owner.build);
+    EXPECT_EQ(read.process, c.owner.process);
+    EXPECT_EQ(read.started, c.owner.started);
+    EXPECT_STREQ(read.since, c.owner.since);
+    EXPECT_STREQ(read.host, c.owner.host);
+    EXPECT_STREQ(read.boot, c.owner.boot);
+    EXPECT_EQ(read.pid_namespace, c.owner.pid_namespace);
+    EXPECT_STREQ(read.user, c.owner.user);
+  }
+}
+
+// A process number past what 64 bits hold is no process's: held at the largest, never taken
+// modulo 2^64 for a small one (2^64 + 1 would be process 1).
+TEST(LockLine, AProcessNumberPastSixtyFourBits) {
+  for (const char* number : {"18446744073709551617", "99999999999999999999999999"}) {
+    SCOPED_TRACE(number);
+    const std::string text = line("linux", number, "1", "h");
+    goods::LockOwner read{};
+    ASSERT_TRUE(goods::read_lock_line(text.data(), text.size(), read));
+    EXPECT_EQ(read.process, ~0ull);
+  }
 }
 
 // Whatever is not such a line names no one: the file is taken over as an empty one is.
@@ -94,7 +157,9 @@ TEST(LockLine, WhatIsNoLineNamesNoOne) {
       "dinggou linux 1 2 2027-01-02T08:30:00Z host \n",
       "dinggou linux 1 2 2027-01-02T08:30:00Z " + long_host + " li\n",
       "dinggou linux 1 2 2027-01-02T08:30:00Z host l\ti\n",
-      "dinggou linux 123456789012345678901 2 2027-01-02T08:30:00Z host li\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host boot:" + std::string(40, 'b') + " li\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host pidns:x li\n",
+      "dinggou linux 1 2 2027-01-02T08:30:00Z host boot:b pidns:1\n",
   };
   for (const std::string& text : not_lines) {
     SCOPED_TRACE(text);
@@ -117,7 +182,8 @@ TEST(LockFile, TheCopyThatHoldsTheFolderNamesItself) {
   const std::string held = dir.read(".dinggou.lock");
   const std::string since = held.size() > 40 ? held.substr(held.find('Z') - 19, 20) : "";
   EXPECT_SAME_BYTES(held, "dinggou linux " + std::to_string(run.pid()) + " " + start_of(run.pid()) +
-                              " " + since + " " + host_name() + " root\n");
+                              " " + since + " " + host_name() + " boot:" + this_boot() +
+                              " pidns:" + this_pid_namespace() + " " + this_user() + "\n");
   std::tm utc{};
   ASSERT_NE(::strptime(since.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc), nullptr) << since;
   const std::time_t at = ::timegm(&utc);
@@ -127,6 +193,26 @@ TEST(LockFile, TheCopyThatHoldsTheFolderNamesItself) {
   EXPECT_FALSE(dir.exists(".dinggou.lock"));
 }
 
+// Either build says when it claimed the folder as the same UTC time of day and date: the time
+// the test saw, within the start. (Year, month and day in that order: the fifth of January is
+// not the first of May.)
+TEST(LockFile, TheClaimsTimeIsTheTimeItWasMade) {
+  WorkDir dir;
+  const std::time_t before = std::time(nullptr);
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  const std::time_t after = std::time(nullptr);
+  const std::string since = expected::copy_in(dir.read(".dinggou.lock")).since;
+  std::tm parts{};
+  const char* end = ::strptime(since.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts);
+  ASSERT_TRUE(end != nullptr && *end == '\0') << since;
+  const std::time_t at = ::timegm(&parts);
+  EXPECT_TRUE(at >= before && at <= after)
+      << since << " not within " << utc(before) << " and " << utc(after);
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+}
+
 // A lock file whose lock is free, as a copy in a second view of the folder or on another
 // machine finds it: what its line names decides.
 TEST(LockFile, ALineWhoseLockIsFree) {
@@ -134,6 +220,13 @@ TEST(LockFile, ALineWhoseLockIsFree) {
   const std::string here = host_name();
   const pid_t tests = ::getpid();
   const std::string tests_start = start_of(tests);
+  const std::string ours = std::to_string(tests), gone = std::to_string(gone_process());
+  const std::string long_ago = "2000-01-01T00:00:00Z", now = utc(std::time(nullptr));
+  const std::string this_one = "boot:" + this_boot() + " pidns:" + this_pid_namespace() + " ";
+  const std::string another_boot =
+      "boot:00000000-0000-0000-0000-000000000000 pidns:" + this_pid_namespace() + " ";
+  const std::string another_namespace = "boot:" + this_boot() + " pidns:1 ";
+  const std::string at_2027 = "2027-01-02T08:30:00Z";
   struct Case {
     const char* what;
     std::string line;
@@ -141,14 +234,32 @@ TEST(LockFile, ALineWhoseLockIsFree) {
     const char* locale = "LC_ALL=C";
   };
   const Case cases[] = {
-      {"a live copy on this host", line("linux", tests, tests_start, here), expected::another_copy},
+      {"a live copy on this host", line("linux", tests, tests_start, here),
+       expected::another_copy_named({ours, here, "linux", "li", at_2027})},
+      {"a live copy of this boot and pid namespace",
+       line("linux", ours, tests_start, here, "li", at_2027, this_one),
+       expected::another_copy_named({ours, here, "linux", "li", at_2027})},
       {"a copy that has gone", line("linux", gone_process(), "12345", here), ""},
       {"a process that has its number now, started later", line("linux", tests, "1", here), ""},
       {"a process number out of range", line("linux", 99999999999, "1", here), ""},
+      {"a process number past 64 bits, 2^64 + 1 (not process 1)",
+       line("linux", "18446744073709551617", "0", here), ""},
+      // A start of 0 tells no process from another: that one is said to be there, unseen.
+      {"process 1 with no start", line("linux", 1, "0", here),
+       expected::copy_unseen({"1", here, "linux", "li", at_2027})},
+      // Never looked for here: its number is another table's, here a process that has gone.
+      {"another pid namespace of this boot",
+       line("linux", gone, "12345", here, "li", at_2027, another_namespace),
+       expected::named_elsewhere(here, "linux, another pid namespace", "li", at_2027)},
+      {"another boot, written before this one began",
+       line("linux", ours, tests_start, here, "li", long_ago, another_boot), ""},
+      {"another boot, written since this one began: another machine of this name",
+       line("linux", gone, "12345", here, "li", now, another_boot),
+       expected::named_elsewhere(here, "linux, another machine of that name", "li", now)},
       {"another host", line("linux", tests, tests_start, "till-2"),
-       expected::named_elsewhere("till-2", "linux", "li", "2027-01-02T08:30:00Z")},
+       expected::named_elsewhere("till-2", "linux", "li", at_2027)},
       {"the other build on this host", line("windows", 1234, "133801234567890123", here, "Li Ming"),
-       expected::named_elsewhere(here, "windows", "Li Ming", "2027-01-02T08:30:00Z")},
+       expected::named_elsewhere(here, "windows", "Li Ming", at_2027)},
       {"another host, in Chinese", line("linux", 7, "1", "till-2"),
        gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
            "  主机 till-2（linux），用户 li，开始于 2027-01-02T08:30:00Z；\n"
@@ -176,6 +287,40 @@ TEST(LockFile, ALineWhoseLockIsFree) {
       EXPECT_FALSE(dir.exists("shangpin.dat"));
     }
   }
+}
+
+// A lock file left by a killed copy, its line naming a process that has gone: the copy that
+// takes the folder over puts its own line there, the old one's to its last byte gone.
+TEST(LockFile, ATakeOverPutsItsOwnLine) {
+  WorkDir dir;
+  const std::string someone = "someone-with-a-name-longer-than-the-tests-user-by-far-and-more";
+  std::string old_line =
+      line("linux", std::to_string(gone_process()), "12345", host_name(), someone,
+           "2027-01-02T08:30:00Z", "boot:" + this_boot() + " pidns:" + this_pid_namespace() + " ");
+  if (harness::windows_program()) {  // this computer as the Windows program names it
+    harness::PipeRun first(dir);
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const std::string host = expected::copy_in(dir.read(".dinggou.lock")).host;
+    first.send("0");
+    EXPECT_EQ(first.finish().exit_code, 0);
+    old_line = line("windows", "99999988", "133801234567890123", host, someone);
+  }
+  dir.write(".dinggou.lock", old_line);
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  const std::string held = dir.read(".dinggou.lock");
+  const expected::Copy copy = expected::copy_in(held);
+  if (harness::windows_program()) {
+    EXPECT_EQ(copy.build, "windows") << held;
+  } else {
+    EXPECT_EQ(copy.process, std::to_string(run.pid())) << held;
+    EXPECT_EQ(copy.user, this_user()) << held;
+  }
+  EXPECT_EQ(held.find('\n'), held.size() - 1) << held;
+  EXPECT_EQ(held.find("someone"), std::string::npos) << held;
+  run.send("0");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
 }
 
 // Two views of one folder whose locks do not meet (FUSE keeps them per mount, as a network
@@ -206,17 +351,110 @@ TEST(LockFile, TwoViewsOfOneFolder) {
     };
     harness::PipeRun first(in(c.first));
     ASSERT_TRUE(first.wait_for(expected::menu));
+    const std::string refused =
+        expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock")));
     const harness::Outcome second =
         harness::run_script(in(c.second), "0", {}, {.error_captured = true});
     EXPECT_EQ(second.exit_code, 1);
     EXPECT_EQ(second.output, "");
-    EXPECT_EQ(second.error, expected::another_copy);
+    EXPECT_SAME_BYTES(second.error, refused);
     first.send(order_pen);
     const harness::Outcome end = first.finish();
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
     EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
     EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  }
+}
+
+// Another user's copy in one view of a folder, this user's in another, where locks do not
+// meet: the line names a process this user may not signal (kill says EPERM), which is there all
+// the same, and the second copy is refused. Under a /proc that hides other users' processes
+// (hidepid), the process cannot be seen at all: the second copy says so, and is refused.
+TEST(LockFile, AnotherUsersCopyInAnotherView) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "under a /proc that hides it" : "seen");
+    if (hidden && ::access("/usr/bin/unshare", X_OK) != 0)
+      GTEST_SKIP() << "no unshare here (Debian: util-linux)";
+    WorkDir outer;
+    const WorkDir dir(outer.path());
+    ASSERT_EQ(::chmod(outer.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
+    if (!view.mounted()) GTEST_SKIP() << view.why_not();
+    harness::PipeRun first(dir);
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const std::string held = dir.read(".dinggou.lock");
+    harness::Process other;
+    other.user = harness::nobody;
+    if (hidden) {
+      other.user = -1;
+      other.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                       "mount -t proc -o hidepid=2 proc /proc && exec setpriv --reuid=65534 "
+                       "--regid=65534 --clear-groups \"$0\" \"$@\""};
+      other.wrapper_changes_user = true;
+    }
+    const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}),
+                                                        "0", other, {.error_captured = true});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.output, "");
+    const expected::Copy copy = expected::copy_in(held);
+    EXPECT_SAME_BYTES(second.error,
+                      hidden ? expected::copy_unseen(copy) : expected::another_copy_named(copy));
+    EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), held);
+    first.send(order_pen);
+    EXPECT_EQ(first.finish().exit_code, 0);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  }
+}
+
+// One host, two numberings of processes: a copy in a pid namespace of its own (as in a
+// container), with a /proc of its own or the host's, in one view of a folder, another copy in a
+// second view, where locks do not meet. Neither judges the other's process by its own table:
+// the second is refused, named as a copy elsewhere, in either order.
+TEST(LockFile, ACopyInAPidNamespaceOfItsOwn) {
+  if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: no pid namespace can be made";
+  if (::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "no unshare here (Debian: util-linux)";
+  const std::string refused = harness::output_of("/usr/bin/unshare --pid --fork /bin/true 2>&1");
+  if (!refused.empty()) GTEST_SKIP() << "no pid namespace here: " << refused;
+  harness::Process plain, with_proc, without_proc;
+  with_proc.wrapper = {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"};
+  without_proc.wrapper = {"/usr/bin/unshare", "--pid", "--fork"};
+  struct Case {
+    const char* what;
+    const harness::Process& first;
+    const harness::Process& second;
+  };
+  const Case cases[] = {
+      {"the first in a namespace with its own /proc", with_proc, plain},
+      {"the first in a namespace with the host's /proc", without_proc, plain},
+      {"the second in a namespace of its own", plain, with_proc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir outer;
+    const WorkDir dir(outer.path());
+    const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
+    if (!view.mounted()) GTEST_SKIP() << view.why_not();
+    harness::PipeRun first(dir, c.first);
+    ASSERT_TRUE(first.wait_for(expected::menu));
+    const std::string held = dir.read(".dinggou.lock");
+    const expected::Copy copy = expected::copy_in(held);
+    const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}),
+                                                        "0", c.second, {.error_captured = true});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_EQ(second.output, "");
+    EXPECT_SAME_BYTES(second.error,
+                      expected::named_elsewhere(copy.host, "linux, another pid namespace",
+                                                copy.user, copy.since));
+    EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), held);
+    first.send(order_pen);
+    EXPECT_EQ(first.finish().exit_code, 0);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
   }
 }
 
@@ -236,12 +474,12 @@ TEST(LockFile, ACopyOnAnotherHost) {
   harness::PipeRun first(dir, elsewhere);
   ASSERT_TRUE(first.wait_for(expected::menu));
   const std::string line = dir.read(".dinggou.lock");
-  ASSERT_NE(line.find(" till-2 root\n"), std::string::npos) << line;
+  ASSERT_NE(line.find(" till-2 boot:"), std::string::npos) << line;
   const std::string since = line.substr(line.find('Z') - 19, 20);
   const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0",
                                                       {}, {.error_captured = true});
   EXPECT_EQ(second.exit_code, 1);
-  EXPECT_SAME_BYTES(second.error, expected::named_elsewhere("till-2", "linux", "root", since));
+  EXPECT_SAME_BYTES(second.error, expected::named_elsewhere("till-2", "linux", this_user(), since));
   EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
   first.send("0");
   EXPECT_EQ(first.finish().exit_code, 0);
@@ -299,7 +537,8 @@ TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
     harness::PipeRun run(at, process);
     ASSERT_TRUE(run.wait_for(expected::menu));
     const std::string line = at.read(".dinggou.lock");
-    EXPECT_TRUE(line.ends_with(" " + host_name() + " " + c.named + "\n")) << line;
+    EXPECT_NE(line.find(" " + host_name() + " boot:"), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with(" pidns:" + this_pid_namespace() + " " + c.named + "\n")) << line;
     run.send("0");
     EXPECT_EQ(run.finish().exit_code, 0);
   }
@@ -330,10 +569,12 @@ TEST(LockFile, AFolderAtItsName) {
       harness::PipeRun first(dir, process, {.error_captured = true});
       if (empty) {
         ASSERT_TRUE(first.wait_for(expected::menu));
+        const std::string refused =
+            expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock")));
         const harness::Outcome second =
             harness::run_script(dir, "0", process, {.error_captured = true});
         EXPECT_EQ(second.exit_code, 1);
-        EXPECT_EQ(second.error, expected::another_copy);
+        EXPECT_SAME_BYTES(second.error, refused);
         first.send("0");
       }
       const harness::Outcome end = first.finish();
