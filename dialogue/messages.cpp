@@ -180,15 +180,36 @@ const char* in_language(const Message& message) {
 
 void say(const Message& message) { console::write_message(in_language(message)); }
 
+// A part of a message: the program's own text (GBK), or a name the system gave in UTF-8 (a
+// user's, a host's), which is converted for the user's terminal and shown safely.
+struct Part {
+  Part(const char* gbk) : text(gbk), from_system(false) {}  // NOLINT: most parts are these
+  const char* text;
+  bool from_system;
+};
+Part from_system(const char* utf8) {
+  Part part(utf8);
+  part.from_system = true;
+  return part;
+}
+
 // A message in parts: its texts in the user's language, the values between them as they are.
-void say_in_parts(std::initializer_list<const char*> parts) {
+void say_in_parts(std::initializer_list<Part> parts) {
   console::Text text;
-  for (const char* part : parts) console::append(text, part);
+  for (const Part& part : parts) {
+    if (!part.from_system) {
+      console::append(text, part.text);
+      continue;
+    }
+    console::write_message(std::string_view(text.bytes, text.size));
+    text.size = 0;
+    console::write_message_from_system(part.text);
+  }
   console::write_message(std::string_view(text.bytes, text.size));
 }
 
 void say_owned(const char* name, const char* owner) {
-  say_in_parts({in_language(in_the_way[0]), name, in_language(in_the_way[1]), owner,
+  say_in_parts({in_language(in_the_way[0]), name, in_language(in_the_way[1]), from_system(owner),
                 in_language(in_the_way[2])});
 }
 
@@ -240,12 +261,13 @@ void say_copy(const CopyWords& words, const goods::LockOwner& copy, const char* 
   const Number process = number_of(copy.process);
   if (console::user_reads_chinese()) {
     const char* const* w = words.chinese;
-    return say_in_parts({w[0], copy.host, w[1], copy.build, what, w[2], copy.user, w[3],
-                         process.digits, w[4], copy.since, w[5]});
+    return say_in_parts({w[0], from_system(copy.host), w[1], from_system(copy.build), what, w[2],
+                         from_system(copy.user), w[3], process.digits, w[4],
+                         from_system(copy.since), w[5]});
   }
   const char* const* w = words.english;
-  say_in_parts({w[0], process.digits, w[1], copy.host, w[2], copy.build, what, w[3], copy.user,
-                w[4], copy.since, w[5]});
+  say_in_parts({w[0], process.digits, w[1], from_system(copy.host), w[2], from_system(copy.build),
+                what, w[3], from_system(copy.user), w[4], from_system(copy.since), w[5]});
 }
 
 void say_another_copy(const goods::Claimed& claimed) {
@@ -265,9 +287,10 @@ void say_named_elsewhere(const goods::Claimed& claimed) {
       claimed.copy.named == goods::Named::other_namespace ? in_language(other_namespace)
       : claimed.copy.named == goods::Named::other_machine ? in_language(other_machine)
                                                           : "";
-  say_in_parts({in_language(named_elsewhere[0]), copy.host, in_language(named_elsewhere[1]),
-                copy.build, what, in_language(named_elsewhere[2]), copy.user,
-                in_language(named_elsewhere[3]), copy.since, in_language(named_elsewhere[4])});
+  say_in_parts(
+      {in_language(named_elsewhere[0]), from_system(copy.host), in_language(named_elsewhere[1]),
+       from_system(copy.build), what, in_language(named_elsewhere[2]), from_system(copy.user),
+       in_language(named_elsewhere[3]), from_system(copy.since), in_language(named_elsewhere[4])});
 }
 
 // What bars the claim: a lock file this user may not read, said with who may remove it; else
@@ -275,8 +298,9 @@ void say_named_elsewhere(const goods::Claimed& claimed) {
 void say_barred(const goods::Claimed& claimed) {
   if (!claimed.barred) return say_another_copy(claimed);
   const goods::Barring& barring = claimed.barring;
-  const char* owner = barring.owner[0] != '\0' ? barring.owner : in_language(another_user);
-  if (!barring.unreadable) return say_owned(goods::lock_name, owner);
+  if (!barring.unreadable) return say_owned(goods::lock_name, barring.owner);
+  const Part owner =
+      barring.owner[0] != '\0' ? from_system(barring.owner) : Part(in_language(another_user));
   say_in_parts({in_language(lock_file_unreadable[0]), owner, in_language(lock_file_unreadable[1])});
   if (barring.removable) return say(remove_it);
   say_in_parts({in_language(have_it_removed[0]), owner, in_language(have_it_removed[1])});

@@ -57,6 +57,9 @@ bool user_reads_chinese();
 void write_message(std::string_view gbk);
 // Bytes the user gave (an argument) within such a message, as they were given.
 void write_message_as_given(std::string_view bytes);
+// Text the system gave in UTF-8 (a user's name, a host's) within such a message, converted for
+// the user's terminal and shown safely.
+void write_message_from_system(std::string_view utf8);
 // The system's reason for the first write of the dialogue's output that failed; 0 if none has.
 int output_error();
 HelpFacts help_facts();

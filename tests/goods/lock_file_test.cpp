@@ -265,6 +265,21 @@ TEST(LockFile, ALineWhoseLockIsFree) {
            "  主机 till-2（linux），用户 li，开始于 2027-01-02T08:30:00Z；\n"
            "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
        "LANG=zh_CN.GBK"},
+      // The names as the system gave them, in UTF-8, converted for the user's terminal; a
+      // control byte never reaches it raw, nor a byte that begins no character.
+      {"a user in UTF-8, for a UTF-8 terminal", line("linux", 7, "1", "till-2", "李小龙"),
+       harness::utf8_of(gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
+                            "  主机 till-2（linux），用户 李小龙，开始于 2027-01-02T08:30:00Z；\n"
+                            "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">),
+       "LANG=zh_CN.UTF-8"},
+      {"a user in UTF-8, for a GBK terminal", line("linux", 7, "1", "till-2", "李小龙"),
+       gbk<"dinggou：.dinggou.lock 表明别处有一个 dinggou 正在使用这个文件夹：\n"
+           "  主机 till-2（linux），用户 李小龙，开始于 2027-01-02T08:30:00Z；\n"
+           "  如果它已经不再运行，请删除 .dinggou.lock，再启动 dinggou\n">,
+       "LANG=zh_CN.GBK"},
+      {"a DEL, a C1 control and a stray byte in the user",
+       line("linux", 7, "1", "till-2", "l\x7fi\xc2\x9bx\xffy"),
+       expected::named_elsewhere("till-2", "linux", "l^?i?x?y", at_2027)},
       {"a copy of old, which wrote nothing", "", ""},
       {"something else", "not a line\n", ""},
   };
@@ -485,10 +500,13 @@ TEST(LockFile, ACopyOnAnotherHost) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
-// The user the line names, as the user database has it: /etc/passwd read line by line (another
-// user's number within this one's is no match), a last line without its newline and a user
-// beyond the first 64 KiB as the C library finds them, a number where no one has it. In a mount
-// namespace of its own, a passwd of the test's over the system's.
+// The user the line names, as the user database has it: /etc/passwd read as the C library reads
+// it, line by line (another user's number within this one's is no match), blanks before a line
+// passed over, a comment, NIS's lines and a line whose numbers are not whole numbers skipped, a
+// last line without its newline and a user beyond the first 64 KiB found, a name in UTF-8 kept
+// as it is; a number where no one has it, and where /etc/passwd is a FIFO that never speaks
+// (the C library's answer waited for a moment, not for ever). In a mount namespace of its own,
+// a passwd of the test's over the system's. (Each name as getent gives it.)
 TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
   if (harness::windows_program()) GTEST_SKIP() << "the Windows program asks Windows";
   if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
@@ -518,20 +536,44 @@ TEST(LockFile, TheUserAsTheUserDatabaseNamesIt) {
        "last"},
       {"beyond the first 64 KiB", many_users + "far:x:3100:100::/:\n", 3100, "far"},
       {"no one's number", "till:x:1000:100::/:\n", 4321, "4321"},
+      {"a comment above the line", "#olduser:x:1001:100::/:\nreal:x:1001:100::/:\n", 1001, "real"},
+      {"blanks before the line", "   blanks:x:1002:100::/:\n", 1002, "blanks"},
+      {"a tab before the line", "\ttab:x:1003:100::/:\n", 1003, "tab"},
+      {"lines without a group", "nogid:x:1004\nnogid2:x:1004:\nreal:x:1004:100::/:\n", 1004,
+       "real"},
+      {"a blank and a plus sign before the number", "spaced:x: +1005:100::/:\n", 1005, "spaced"},
+      {"something after the number", "junk:x:1007x:100::/:\nreal:x:1007:100::/:\n", 1007, "real"},
+      {"NIS's lines", "+nis:x:1008:100::/:\n-minus:x:1008:100::/:\nreal:x:1008:100::/:\n", 1008,
+       "real"},
+      {"a number past 32 bits, not taken modulo 2^32",
+       "big:x:4294968296:100::/:\nreal:x:1000:100::/:\n", 1000, "real"},
+      {"a group past 32 bits", "w:x:2008:4294967296::/:\nreal:x:2008:100::/:\n", 2008, "real"},
+      {"a negative group", "y:x:2006:-1::/:\nreal:x:2006:100::/:\n", 2006, "real"},
+      {"no field after the group", "short:x:1010:5\n", 1010, "short"},
+      {"a name in UTF-8", "李小龙:x:1013:100::/:\n", 1013, "李小龙"},
+      {"an empty name", ":x:1012:100::/:\n", 1012, "1012"},
+      // As root: setpriv itself would wait on the FIFO.
+      {"a FIFO that never speaks", "(a FIFO)", 0, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WorkDir dir;
     const std::string passwd = dir.path("passwd");
-    dir.write("passwd", "root:x:0:0::/root:/bin/sh\n" + c.passwd);
+    if (c.passwd == "(a FIFO)") {
+      ASSERT_EQ(::mkfifo(passwd.c_str(), 0644), 0);
+    } else {
+      dir.write("passwd", "root:x:0:0::/root:/bin/sh\n" + c.passwd);
+    }
     const std::string work = dir.path("work");
     ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
     ASSERT_EQ(::chown(work.c_str(), static_cast<uid_t>(c.user), 100), 0);
     const std::string id = std::to_string(c.user);
     harness::Process process;
-    process.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                       "mount --bind " + passwd + " /etc/passwd && exec setpriv --reuid=" + id +
-                           " --regid=100 --clear-groups \"$0\" \"$@\""};
+    const std::string become =
+        c.user == 0 ? "" : "setpriv --reuid=" + id + " --regid=100 --clear-groups ";
+    process.wrapper = {
+        "/usr/bin/unshare", "-m", "/bin/sh", "-c",
+        "mount --bind " + passwd + " /etc/passwd && exec " + become + "\"$0\" \"$@\""};
     process.wrapper_changes_user = true;
     const WorkDir at(work, WorkDir::Existing{});
     harness::PipeRun run(at, process);
