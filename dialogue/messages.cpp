@@ -144,7 +144,12 @@ constexpr Message lock_file_unreadable[] = {
      "told;\n",
      gbk<"，当前用户无权读取，\n  无法判断是否有它的 dinggou 正在使用这个目录；\n">},
 };
-constexpr Message another_user = {"another user", gbk<"另一个用户">};
+// The same where the system will not say whose it is.
+constexpr Message lock_file_unreadable_unowned = {
+    "dinggou: .dinggou.lock belongs to another user, and this user may not read it:\n"
+    "  whether a dinggou of theirs uses this folder cannot be told;\n",
+    gbk<"dinggou：.dinggou.lock 属于另一个用户，当前用户无权读取，\n"
+        "  无法判断是否有它的 dinggou 正在使用这个目录；\n">};
 constexpr Message remove_it = {"  if none does, remove .dinggou.lock and start dinggou again\n",
                                gbk<"  如果没有，请删除 .dinggou.lock，再启动 dinggou\n">};
 constexpr Message have_it_removed[] = {
@@ -183,7 +188,7 @@ void say(const Message& message) { console::write_message(in_language(message));
 // A part of a message: the program's own text (GBK), or a name the system gave in UTF-8 (a
 // user's, a host's), which is converted for the user's terminal and shown safely.
 struct Part {
-  Part(const char* gbk) : text(gbk), from_system(false) {}  // NOLINT: most parts are these
+  Part(const char* gbk) : text(gbk), from_system(false) {}  // implicit: most parts are these
   const char* text;
   bool from_system;
 };
@@ -299,11 +304,16 @@ void say_barred(const goods::Claimed& claimed) {
   if (!claimed.barred) return say_another_copy(claimed);
   const goods::Barring& barring = claimed.barring;
   if (!barring.unreadable) return say_owned(goods::lock_name, barring.owner);
-  const Part owner =
-      barring.owner[0] != '\0' ? from_system(barring.owner) : Part(in_language(another_user));
-  say_in_parts({in_language(lock_file_unreadable[0]), owner, in_language(lock_file_unreadable[1])});
-  if (barring.removable) return say(remove_it);
-  say_in_parts({in_language(have_it_removed[0]), owner, in_language(have_it_removed[1])});
+  const bool owned = barring.owner[0] != '\0';
+  if (owned) {
+    say_in_parts({in_language(lock_file_unreadable[0]), from_system(barring.owner),
+                  in_language(lock_file_unreadable[1])});
+  } else {
+    say(lock_file_unreadable_unowned);
+  }
+  if (barring.removable || !owned) return say(remove_it);
+  say_in_parts({in_language(have_it_removed[0]), from_system(barring.owner),
+                in_language(have_it_removed[1])});
 }
 
 }  // namespace
@@ -361,8 +371,8 @@ void say_scan_trouble(goods::Scan& scan) {
   switch (trouble.kind) {
     case goods::ScanTrouble::Kind::none: break;
     case goods::ScanTrouble::Kind::not_ours:
-      say_in_parts(
-          {in_language(catalogue_not_ours[0]), trouble.owner, in_language(catalogue_not_ours[1])});
+      say_in_parts({in_language(catalogue_not_ours[0]), from_system(trouble.owner),
+                    in_language(catalogue_not_ours[1])});
       break;
     case goods::ScanTrouble::Kind::unreadable:
       say_in_parts({in_language(catalogue_unreadable[0]),
