@@ -245,33 +245,17 @@ void say_unwritable(int error) {
   }
 }
 
-// A process's number as text.
-struct Number {
-  char digits[24];
-};
-Number number_of(unsigned long long value) {
-  Number n{};
-  char reversed[24];
-  int length = 0;
-  do {
-    reversed[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (int i = 0; i < length; ++i) n.digits[i] = reversed[length - 1 - i];
-  return n;
-}
-
 // A named copy's message; `what` says more of its system, after the build.
 void say_copy(const CopyWords& words, const goods::LockOwner& copy, const char* what = "") {
-  const Number process = number_of(copy.process);
+  const goods::Digits process = goods::digits_of(copy.process);
   if (console::user_reads_chinese()) {
     const char* const* w = words.chinese;
     return say_in_parts({w[0], from_system(copy.host), w[1], from_system(copy.build), what, w[2],
-                         from_system(copy.user), w[3], process.digits, w[4],
-                         from_system(copy.since), w[5]});
+                         from_system(copy.user), w[3], process.text, w[4], from_system(copy.since),
+                         w[5]});
   }
   const char* const* w = words.english;
-  say_in_parts({w[0], process.digits, w[1], from_system(copy.host), w[2], from_system(copy.build),
+  say_in_parts({w[0], process.text, w[1], from_system(copy.host), w[2], from_system(copy.build),
                 what, w[3], from_system(copy.user), w[4], from_system(copy.since), w[5]});
 }
 

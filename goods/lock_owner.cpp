@@ -60,13 +60,8 @@ void put_text(char*& out, const char* text, bool last = false) {
 }
 
 void put_number(char*& out, unsigned long long number) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  while (n > 0) *out++ = digits[--n];
+  const Digits digits = digits_of(number);
+  for (const char* digit = digits.text; *digit != '\0'; ++digit) *out++ = *digit;
 }
 
 // The days from 1970-01-01 to a civil date (Howard Hinnant's days_from_civil).
@@ -181,6 +176,18 @@ Claim claim_for(Named said) {
     case Named::gone: return Claim::ours;
   }
   return Claim::another_copy;
+}
+
+Digits digits_of(unsigned long long number) {
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  Digits digits{};
+  for (int i = 0; i < n; ++i) digits.text[i] = reversed[n - 1 - i];
+  return digits;
 }
 
 long long seconds_of_utc(const char* text) {

@@ -78,6 +78,12 @@ struct NamedCopy {
   bool locked;  // it holds the lock file's lock: it runs, whatever its line lets this copy see
 };
 
+// `number` in decimal digits, ended by a NUL.
+struct Digits {
+  char text[24];
+};
+[[nodiscard]] Digits digits_of(unsigned long long number);
+
 // `text` (2027-01-02T08:30:00Z) as seconds since 1970; -1 where it is no such time.
 [[nodiscard]] long long seconds_of_utc(const char* text);
 

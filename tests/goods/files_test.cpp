@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/screens.h"
@@ -179,15 +181,20 @@ TEST(Files, AScanReadsEachRecordAtItsPlace) {
   const auto scan_all = [](goods::Scan& scan, goods::product(&slots)[10]) {
     for (goods::product& slot : slots) scan.load_next(slot);
   };
+  // The file put in place of a whole catalogue's (which scans then read), the slots as memory
+  // has the built-in catalogue.
+  goods::product slots[10];
+  const auto with_file = [&](std::span<const Fault> faults, std::string_view owner) {
+    memory::reset(faults);
+    goods::begin_run();
+    EXPECT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
+    memory::put("shangpin.dat", file, 0644, owner);
+    std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+  };
   for (int failing = 1; failing <= 10; ++failing) {
     SCOPED_TRACE("the read of record " + std::to_string(failing - 1) + " fails");
     const Fault fault{Call::read, "shangpin.dat", failing};
-    memory::reset({&fault, 1});
-    goods::begin_run();
-    ASSERT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
-    memory::put("shangpin.dat", file);
-    goods::product slots[10];
-    std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+    with_file({&fault, 1}, "");
     {
       goods::Scan scan;
       scan_all(scan, slots);
@@ -210,12 +217,7 @@ TEST(Files, AScanReadsEachRecordAtItsPlace) {
     EXPECT_TRUE(goods::catalogue_read_whole());
     EXPECT_EQ(memory::open_descriptors(), 0);
   }
-  memory::reset();
-  goods::begin_run();
-  ASSERT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
-  memory::put("shangpin.dat", file, 0644, "nobody");
-  goods::product slots[10];
-  std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+  with_file({}, "nobody");
   goods::Scan scan;
   scan_all(scan, slots);
   const goods::ScanTrouble trouble = scan.trouble();
@@ -303,17 +305,19 @@ DialogueRun run_dialogue(const std::string& script, const std::vector<Fault>& fa
   return {std::string(console::platform::output()), status};
 }
 
+// A search by name for goods number 1, and what it shows; its line in the order list, 5 units.
+const std::string search_pen = gbk<"2钢笔\nx">;
+const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                                 expected::rows[0] + expected::name_count(1) + expected::proceed +
+                                 "\n";
+const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
+
 // Each fault at recording: what is shown, and what the files hold after, an order booked once
 // or not at all.
 TEST(InProcess, RecordingAndItsFaults) {
-  const std::string search_pen = gbk<"2钢笔\nx">;
-  const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                                   expected::rows[0] + expected::name_count(1) + expected::proceed +
-                                   "\n";
   const expected::Line pen = expected::entered(0, 0, 5);
   const expected::Line pen_again = expected::entered(0, 0, 3, "b");
   const expected::Line dictionary = expected::entered(1, 0, 3);
-  const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
   const std::string dictionary_3 = gbk<"   2 字典       bb            1500.00 上海      3\n">;
   const std::string order_twice = search_pen + pen.typed + "Y" + dictionary.typed + "NY";
   const std::string end = expected::confirm_question + expected::closing + "\n";
@@ -389,12 +393,7 @@ TEST(InProcess, RecordingAndItsFaults) {
 // recorded from what memory holds in that record's place (it would be written back as the
 // file's), until a search has read the catalogue whole again.
 TEST(InProcess, AnOrderAfterACatalogueReadInPart) {
-  const std::string search_pen = gbk<"2钢笔\nx">;
-  const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                                   expected::rows[0] + expected::name_count(1) + expected::proceed +
-                                   "\n";
   const expected::Line pen = expected::entered(0, 0, 5);
-  const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
   const std::string end = expected::confirm_question + expected::closing + expected::menu;
   const Fault fault{Call::read, "shangpin.dat", 4};  // the first search's fourth record
   memory::reset({&fault, 1});

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -382,6 +383,35 @@ TEST(LockFile, TwoViewsOfOneFolder) {
   }
 }
 
+// A first copy started in a folder, a second in another view of it (bindfs, whose locks do not
+// meet the folder's): the second is refused with `error` (made from the line the first holds)
+// and touches nothing, and the first records its order as if alone. Why the view cannot be had,
+// or "" once that has been checked.
+std::string expect_kept_out_through_a_view(
+    const harness::Process& first_copy, const harness::Process& second_copy,
+    const std::function<std::string(const expected::Copy&)>& error, mode_t folder_mode = 0755) {
+  WorkDir outer;
+  const WorkDir dir(outer.path());
+  if (::chmod(outer.path().c_str(), 0755) != 0 || ::chmod(dir.path().c_str(), folder_mode) != 0) {
+    return "the folders' modes cannot be set";
+  }
+  const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
+  if (!view.mounted()) return view.why_not();
+  harness::PipeRun first(dir, first_copy);
+  EXPECT_TRUE(first.wait_for(expected::menu));
+  const std::string held = dir.read(".dinggou.lock");
+  const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}), "0",
+                                                      second_copy, {.error_captured = true});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.output, "");
+  EXPECT_SAME_BYTES(second.error, error(expected::copy_in(held)));
+  EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), held);
+  first.send(order_pen);
+  EXPECT_EQ(first.finish().exit_code, 0);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  return "";
+}
+
 // Another user's copy in one view of a folder, this user's in another, where locks do not
 // meet: the line names a process this user may not signal (kill says EPERM), which is there all
 // the same, and the second copy is refused. Under a /proc that hides other users' processes
@@ -389,40 +419,22 @@ TEST(LockFile, TwoViewsOfOneFolder) {
 TEST(LockFile, AnotherUsersCopyInAnotherView) {
   if (harness::windows_program()) GTEST_SKIP() << "the lines name processes of this system";
   if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
-  for (const bool hidden : {false, true}) {
-    SCOPED_TRACE(hidden ? "under a /proc that hides it" : "seen");
-    if (hidden && ::access("/usr/bin/unshare", X_OK) != 0)
-      GTEST_SKIP() << "no unshare here (Debian: util-linux)";
-    WorkDir outer;
-    const WorkDir dir(outer.path());
-    ASSERT_EQ(::chmod(outer.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-    const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
-    if (!view.mounted()) GTEST_SKIP() << view.why_not();
-    harness::PipeRun first(dir);
-    ASSERT_TRUE(first.wait_for(expected::menu));
-    const std::string held = dir.read(".dinggou.lock");
-    harness::Process other;
-    other.user = harness::nobody;
-    if (hidden) {
-      other.user = -1;
-      other.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                       "mount -t proc -o hidepid=2 proc /proc && exec setpriv --reuid=65534 "
-                       "--regid=65534 --clear-groups \"$0\" \"$@\""};
-      other.wrapper_changes_user = true;
-    }
-    const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}),
-                                                        "0", other, {.error_captured = true});
-    EXPECT_EQ(second.exit_code, 1);
-    EXPECT_EQ(second.output, "");
-    const expected::Copy copy = expected::copy_in(held);
-    EXPECT_SAME_BYTES(second.error,
-                      hidden ? expected::copy_unseen(copy) : expected::another_copy_named(copy));
-    EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), held);
-    first.send(order_pen);
-    EXPECT_EQ(first.finish().exit_code, 0);
-    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  harness::Process other, hidden;
+  other.user = harness::nobody;
+  hidden.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                    "mount -t proc -o hidepid=2 proc /proc && exec setpriv --reuid=65534 "
+                    "--regid=65534 --clear-groups \"$0\" \"$@\""};
+  hidden.wrapper_changes_user = true;
+  {
+    SCOPED_TRACE("seen");
+    const std::string why =
+        expect_kept_out_through_a_view({}, other, expected::another_copy_named, 0777);
+    if (!why.empty()) GTEST_SKIP() << why;
   }
+  SCOPED_TRACE("under a /proc that hides it");
+  if (::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "no unshare here (Debian: util-linux)";
+  EXPECT_EQ(expect_kept_out_through_a_view({}, hidden, expected::copy_unseen, 0777), "");
 }
 
 // One host, two numberings of processes: a copy in a pid namespace of its own (as in a
@@ -451,25 +463,12 @@ TEST(LockFile, ACopyInAPidNamespaceOfItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WorkDir outer;
-    const WorkDir dir(outer.path());
-    const harness::View view(dir.path(), outer.path("view"), harness::View::Kind::bindfs);
-    if (!view.mounted()) GTEST_SKIP() << view.why_not();
-    harness::PipeRun first(dir, c.first);
-    ASSERT_TRUE(first.wait_for(expected::menu));
-    const std::string held = dir.read(".dinggou.lock");
-    const expected::Copy copy = expected::copy_in(held);
-    const harness::Outcome second = harness::run_script(WorkDir(view.at(), WorkDir::Existing{}),
-                                                        "0", c.second, {.error_captured = true});
-    EXPECT_EQ(second.exit_code, 1);
-    EXPECT_EQ(second.output, "");
-    EXPECT_SAME_BYTES(second.error,
-                      expected::named_elsewhere(copy.host, "linux, another pid namespace",
-                                                copy.user, copy.since));
-    EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), held);
-    first.send(order_pen);
-    EXPECT_EQ(first.finish().exit_code, 0);
-    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    const std::string why =
+        expect_kept_out_through_a_view(c.first, c.second, [](const expected::Copy& copy) {
+          return expected::named_elsewhere(copy.host, "linux, another pid namespace", copy.user,
+                                           copy.since);
+        });
+    if (!why.empty()) GTEST_SKIP() << why;
   }
 }
 

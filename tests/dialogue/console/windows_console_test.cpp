@@ -169,6 +169,20 @@ std::string refused_in(const WorkDir& dir) {
   return expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock")));
 }
 
+// A copy started as `second` in `dir`, where `first` runs at its menu, is refused and touches
+// nothing; the first then leaves, and its lock file goes with it.
+void expect_second_refused(const WorkDir& dir, harness::PipeRun& first,
+                           const harness::Process& second) {
+  const std::string refused = refused_in(dir);
+  const harness::Outcome other = harness::run_script(dir, "0", second, {.error_captured = true});
+  EXPECT_EQ(other.exit_code, 1);
+  EXPECT_EQ(other.output, "");
+  EXPECT_SAME_BYTES(other.error, refused);
+  first.send("0");
+  EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
+
 // The program built for this system and the Windows program meet each other's claim in one
 // folder, whichever starts first: wine makes the Windows program's lock a POSIX record lock,
 // which the other's open file description lock meets.
@@ -180,15 +194,7 @@ TEST_F(WineClaim, TheProgramForLinuxAndTheWindowsProgramRefuseEachOther) {
     WorkDir dir;
     harness::PipeRun first(dir, linux_first ? here : windows);
     ASSERT_TRUE(first.wait_for(expected::menu));
-    const std::string refused = refused_in(dir);
-    const harness::Outcome second =
-        harness::run_script(dir, "0", linux_first ? windows : here, {.error_captured = true});
-    EXPECT_EQ(second.exit_code, 1);
-    EXPECT_EQ(second.output, "");
-    EXPECT_SAME_BYTES(second.error, refused);
-    first.send("0");
-    EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
-    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    expect_second_refused(dir, first, linux_first ? windows : here);
   }
 }
 
@@ -308,14 +314,7 @@ TEST_F(WineClaim, TheLockFileIsReadableWhateverTheUmask) {
   harness::Process other;
   other.built_here = true;
   other.user = harness::nobody;
-  const std::string refused = refused_in(dir);
-  const harness::Outcome second = harness::run_script(dir, "0", other, {.error_captured = true});
-  EXPECT_EQ(second.exit_code, 1);
-  EXPECT_EQ(second.output, "");
-  EXPECT_SAME_BYTES(second.error, refused);
-  first.send("0");
-  EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
-  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+  expect_second_refused(dir, first, other);
   (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
 }
 
