@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogue/console/console.h"
+#include "dialogue/messages.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "encoding/gbk.h"
@@ -50,6 +51,7 @@ constexpr std::size_t search_word_bound = 63;
 // catalogue file is open from the prompt to the last slot compared.
 int list_matches(const Search& search) {
   goods::Scan scan;
+  say_scan_trouble(scan);
   console::print(search.prompt);
   char word[search_word_bound + 1];
   if (!console::read_word(word, search.kind)) return -1;
@@ -64,6 +66,7 @@ int list_matches(const Search& search) {
       ++count;
     }
   }
+  say_scan_trouble(scan);
   return count;
 }
 

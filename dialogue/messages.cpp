@@ -60,12 +60,6 @@ constexpr Message not_moved[] = {
     {" (", gbk<"（">},
     {")\n", gbk<"）\n">},
 };
-// Around a new file's name and the system's reason: where something else stands at its name.
-constexpr Message not_made[] = {
-    {"dinggou: ", gbk<"dinggou：无法创建 ">},
-    {" cannot be made (", gbk<"（">},
-    {")\n", gbk<"）\n">},
-};
 // Around a data file's name and the system's reason.
 constexpr Message not_written[] = {
     {"dinggou: ", gbk<"dinggou：无法写入 ">},
@@ -113,6 +107,97 @@ constexpr Message in_the_way[] = {
      gbk<"），\n  只有它的所有者或这个文件夹的所有者才能删除它\n">},
 };
 
+// A scan that could not take the catalogue file as it stands: around the owner or the reason.
+constexpr Message catalogue_not_ours[] = {
+    {"dinggou: shangpin.dat belongs to another user (",
+     gbk<"dinggou：shangpin.dat 属于另一个用户（">},
+    {") and is not read;\n  the goods are shown as this dinggou holds them\n",
+     gbk<"），不予读取；\n  商品信息按这个 dinggou 自己保存的显示\n">},
+};
+constexpr Message catalogue_unreadable[] = {
+    {"dinggou: shangpin.dat could not be read (", gbk<"dinggou：读取 shangpin.dat 出错（">},
+    {");\n  the goods it could not read are shown as this dinggou holds them\n",
+     gbk<"），\n  没能读到的商品按这个 dinggou 自己保存的信息显示\n">},
+};
+
+// A copy a lock file names, in the words around its values: in English its process, host,
+// build, user and time, in that order; in Chinese its host, build, user, process and time.
+struct CopyWords {
+  const char* english[6];
+  const char* chinese[6];
+  const char* chinese_windows_head = nullptr;  // in place of chinese[0] where it names the folder
+};
+// After another_copy: the copy the lock file names; or, where the line names none, the lock that
+// says it runs.
+constexpr CopyWords copy_named = {
+    {"  .dinggou.lock names process ", " on ", " (", "), user ", ",\n  since ", "\n"},
+    {gbk<"  .dinggou.lock 记着：主机 ">, gbk<"（">, gbk<"）上用户 ">, gbk<" 的 ">,
+     gbk<" 号进程，\n  从 ">, gbk<" 开始\n">}};
+constexpr Message copy_unnamed = {"  (it holds the lock on .dinggou.lock)\n",
+                                  gbk<"  （它锁住了 .dinggou.lock）\n">};
+// A copy of this system that its line names, whose process this user cannot see.
+constexpr CopyWords copy_unseen = {
+    {"dinggou: .dinggou.lock names a dinggou that may be running in this folder:\n  process ",
+     " on ", " (", "), user ", ", since ",
+     ";\n  this user cannot see that process: if it runs no more,\n"
+     "  remove .dinggou.lock and start dinggou again\n"},
+    {gbk<"dinggou：.dinggou.lock 记着一个可能正在这个目录中运行的 dinggou：\n  主机 ">, gbk<"（">,
+     gbk<"）上用户 ">, gbk<" 的 ">, gbk<" 号进程，\n  从 ">,
+     gbk<" 开始；当前用户看不到这个进程。\n  如果它已经不再运行，请删除 .dinggou.lock，再启动 "
+         "dinggou\n">},
+    gbk<"dinggou：.dinggou.lock 记着一个可能正在这个文件夹中运行的 dinggou：\n  主机 ">};
+// Where a line names a copy elsewhere that is not another host's or build's, what it is, in the
+// parentheses after the build.
+constexpr Message other_namespace = {", another pid namespace", gbk<"，另一个 PID 命名空间">};
+constexpr Message other_machine = {", another machine of that name", gbk<"，同名的另一台机器">};
+// A lock file this user may not read: around its owner; then what may be done.
+constexpr Message lock_file_unreadable[] = {
+    {"dinggou: .dinggou.lock belongs to ", gbk<"dinggou：.dinggou.lock 属于用户 ">},
+    {", and this user may not read it:\n  whether a dinggou of theirs uses this folder cannot be "
+     "told;\n",
+     gbk<"，当前用户无权读取，\n  无法判断是否有它的 dinggou 正在使用这个目录；\n">,
+     gbk<"，当前用户无权读取，\n  无法判断是否有它的 dinggou 正在使用这个文件夹；\n">},
+};
+// The same where the system will not say whose it is.
+constexpr Message lock_file_unreadable_unowned = {
+    "dinggou: .dinggou.lock belongs to another user, and this user may not read it:\n"
+    "  whether a dinggou of theirs uses this folder cannot be told;\n",
+    gbk<"dinggou：.dinggou.lock 属于另一个用户，当前用户无权读取，\n"
+        "  无法判断是否有它的 dinggou 正在使用这个目录；\n">,
+    gbk<"dinggou：.dinggou.lock 属于另一个用户，当前用户无权读取，\n"
+        "  无法判断是否有它的 dinggou 正在使用这个文件夹；\n">};
+constexpr Message remove_it = {"  if none does, remove .dinggou.lock and start dinggou again\n",
+                               gbk<"  如果没有，请删除 .dinggou.lock，再启动 dinggou\n">};
+constexpr Message have_it_removed[] = {
+    {"  if none does, ", gbk<"  如果没有，可以请 ">},
+    {" or the folder's owner can remove .dinggou.lock\n",
+     gbk<" 或这个目录的所有者删除 .dinggou.lock\n">,
+     gbk<" 或这个文件夹的所有者删除 .dinggou.lock\n">},
+};
+
+// Something at a new file's name, put there while the program ran: around the name, then what
+// it is.
+constexpr Message taken_name[] = {
+    {"dinggou: ", gbk<"dinggou：">},
+    {", where dinggou makes its new file,\n  is taken by ",
+     gbk<" 是 dinggou 新建文件要用的名字，\n  现在被">},
+    {"; remove it, and dinggou can write the file again\n",
+     gbk<"占用了；请删除它，dinggou 才能再写入这个文件\n">},
+};
+constexpr Message standing_words[] = {
+    {"something", gbk<"别的东西">},
+    {"a file", gbk<"一个文件">},
+    {"a folder", gbk<"一个目录">, gbk<"一个文件夹">},
+    {"a link", gbk<"一个链接">},
+    {"a special file", gbk<"一个特殊文件">},
+};
+
+constexpr Message not_recorded_from_a_part = {
+    "dinggou: shangpin.dat could not all be read, and the order is not recorded;\n"
+    "  search again, and it is read afresh\n",
+    gbk<"dinggou：shangpin.dat 没能全部读出，这份订单没有记录；\n"
+        "  请再查找一次，程序会重新读取它\n">};
+
 goods::Language users_language() {
   return console::user_reads_chinese() ? goods::Language::chinese : goods::Language::english;
 }
@@ -129,15 +214,36 @@ goods::Reason reason(int error) { return goods::reason_of(error, users_language(
 
 void say(const Message& message) { console::write_message(in_language(message)); }
 
+// A part of a message: the program's own text (GBK), or a name the system gave in UTF-8 (a
+// user's, a host's), which is converted for the user's terminal and shown safely.
+struct Part {
+  Part(const char* gbk) : text(gbk), from_system(false) {}  // implicit: most parts are these
+  const char* text;
+  bool from_system;
+};
+Part from_system(const char* utf8) {
+  Part part(utf8);
+  part.from_system = true;
+  return part;
+}
+
 // A message in parts: its texts in the user's language, the values between them as they are.
-void say_in_parts(std::initializer_list<const char*> parts) {
+void say_in_parts(std::initializer_list<Part> parts) {
   console::Text text;
-  for (const char* part : parts) console::append(text, part);
+  for (const Part& part : parts) {
+    if (!part.from_system) {
+      console::append(text, part.text);
+      continue;
+    }
+    console::write_message(std::string_view(text.bytes, text.size));
+    text.size = 0;
+    console::write_message_from_system(part.text);
+  }
   console::write_message(std::string_view(text.bytes, text.size));
 }
 
 void say_owned(const char* name, const char* owner) {
-  say_in_parts({in_language(in_the_way[0]), name, in_language(in_the_way[1]), owner,
+  say_in_parts({in_language(in_the_way[0]), name, in_language(in_the_way[1]), from_system(owner),
                 in_language(in_the_way[2])});
 }
 
@@ -163,27 +269,72 @@ void say_no_lock(int error) {
                 in_language(in_brackets[1]), in_language(no_lock[1])});
 }
 
+// A named copy's message; `what` says more of its system, after the build.
+void say_copy(const CopyWords& words, const goods::LockOwner& copy, const char* what = "") {
+  const goods::Digits process = goods::digits_of(copy.process);
+  if (users_language() == goods::Language::chinese) {
+    const char* const* w = words.chinese;
+    const bool windows_words =
+        console::help_facts().folder == console::HelpFacts::Folder::wenjianjia;
+    const char* head =
+        windows_words && words.chinese_windows_head ? words.chinese_windows_head : w[0];
+    return say_in_parts({head, from_system(copy.host), w[1], from_system(copy.build), what, w[2],
+                         from_system(copy.user), w[3], process.text, w[4], from_system(copy.since),
+                         w[5]});
+  }
+  const char* const* w = words.english;
+  say_in_parts({w[0], process.text, w[1], from_system(copy.host), w[2], from_system(copy.build),
+                what, w[3], from_system(copy.user), w[4], from_system(copy.since), w[5]});
+}
+
+void say_another_copy(const goods::Claimed& claimed) {
+  if (claimed.names_copy && !claimed.copy.locked &&
+      claimed.copy.named == goods::Named::unseen_here) {
+    return say_copy(copy_unseen, claimed.copy.copy);
+  }
+  say(another_copy);
+  if (!claimed.names_copy) return say(copy_unnamed);
+  say_copy(copy_named, claimed.copy.copy);
+}
+
 void say_named_elsewhere(const goods::Claimed& claimed) {
-  if (!claimed.names_copy) return say(another_copy);
-  const goods::LockOwner& copy = claimed.copy;
-  say_in_parts({in_language(named_elsewhere[0]), copy.host, in_language(named_elsewhere[1]),
-                copy.build, in_language(named_elsewhere[2]), copy.user,
-                in_language(named_elsewhere[3]), copy.since, in_language(named_elsewhere[4])});
+  if (!claimed.names_copy) return say_another_copy(claimed);
+  const goods::LockOwner& copy = claimed.copy.copy;
+  const char* what =
+      claimed.copy.named == goods::Named::other_namespace ? in_language(other_namespace)
+      : claimed.copy.named == goods::Named::other_machine ? in_language(other_machine)
+                                                          : "";
+  say_in_parts(
+      {in_language(named_elsewhere[0]), from_system(copy.host), in_language(named_elsewhere[1]),
+       from_system(copy.build), what, in_language(named_elsewhere[2]), from_system(copy.user),
+       in_language(named_elsewhere[3]), from_system(copy.since), in_language(named_elsewhere[4])});
+}
+
+// What bars the claim: a lock file this user may not read, said with who may remove it; else
+// another user's thing at its name, that only its owner or the folder's may remove.
+void say_barred(const goods::Claimed& claimed) {
+  if (!claimed.barred) return say_another_copy(claimed);
+  const goods::Barring& barring = claimed.barring;
+  if (!barring.unreadable) return say_owned(goods::lock_name, barring.owner);
+  const bool owned = barring.owner[0] != '\0';
+  if (owned) {
+    say_in_parts({in_language(lock_file_unreadable[0]), from_system(barring.owner),
+                  in_language(lock_file_unreadable[1])});
+  } else {
+    say(lock_file_unreadable_unowned);
+  }
+  if (barring.removable || !owned) return say(remove_it);
+  say_in_parts({in_language(have_it_removed[0]), from_system(barring.owner),
+                in_language(have_it_removed[1])});
 }
 
 }  // namespace
 
 void say_claim(const goods::Claimed& claimed) {
   switch (claimed.claim) {
-    case goods::Claim::another_copy: say(another_copy); break;
+    case goods::Claim::another_copy: say_another_copy(claimed); break;
     case goods::Claim::another_program: say(another_program); break;
-    case goods::Claim::lock_file_barred:
-      if (claimed.lock_file_owner[0] != '\0') {
-        say_owned(goods::lock_name, claimed.lock_file_owner);
-      } else {
-        say(another_copy);
-      }
-      break;
+    case goods::Claim::lock_file_barred: say_barred(claimed); break;
     case goods::Claim::not_a_file: say(folder_at_lock_name); break;
     case goods::Claim::named_elsewhere: say_named_elsewhere(claimed); break;
     case goods::Claim::none: say_no_lock(claimed.error); break;
@@ -221,8 +372,9 @@ void say_what_stands_in_the_way() {
   if (failed.name == nullptr) return;
   const goods::Reason why = reason(failed.error);
   if (failed.making && why.cause == goods::Cause::exists) {  // the folder takes files
-    return say_in_parts({in_language(not_made[0]), failed.name, in_language(not_made[1]), why.words,
-                         in_language(not_made[2])});
+    const auto what = static_cast<int>(goods::standing_at(failed.name));
+    return say_in_parts({in_language(taken_name[0]), failed.name, in_language(taken_name[1]),
+                         in_language(standing_words[what]), in_language(taken_name[2])});
   }
   if (failed.making) return say_unwritable(failed.error);
   const char* target = failed.name;
@@ -232,5 +384,22 @@ void say_what_stands_in_the_way() {
   say_in_parts({in_language(not_moved[0]), moved, in_language(not_moved[1]), target,
                 in_language(not_moved[2]), why.words, in_language(not_moved[3])});
 }
+
+void say_scan_trouble(goods::Scan& scan) {
+  const goods::ScanTrouble trouble = scan.trouble();
+  switch (trouble.kind) {
+    case goods::ScanTrouble::Kind::none: break;
+    case goods::ScanTrouble::Kind::not_ours:
+      say_in_parts({in_language(catalogue_not_ours[0]), from_system(trouble.owner),
+                    in_language(catalogue_not_ours[1])});
+      break;
+    case goods::ScanTrouble::Kind::unreadable:
+      say_in_parts({in_language(catalogue_unreadable[0]), reason(trouble.error).words,
+                    in_language(catalogue_unreadable[1])});
+      break;
+  }
+}
+
+void say_not_recorded_from_a_part() { say(not_recorded_from_a_part); }
 
 }  // namespace dialogue

@@ -20,5 +20,9 @@ void say_not_written(const char* name);
 // Where a write was not made because another user's file stands at one of its names: whose
 // file it is, and who may remove it. Nothing otherwise.
 void say_what_stands_in_the_way();
+// What kept a scan from the catalogue file, once; nothing where nothing did.
+void say_scan_trouble(goods::Scan& scan);
+// An order not recorded because a scan could not read the catalogue whole.
+void say_not_recorded_from_a_part();
 
 }  // namespace dialogue

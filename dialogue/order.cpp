@@ -1,6 +1,7 @@
 // Order entry: goods number, quantity and address of the line in slot j.
 
 #include "dialogue/console/console.h"
+#include "dialogue/messages.h"
 #include "dialogue/rows.h"
 #include "dialogue/screens.h"
 #include "encoding/gbk.h"
@@ -36,12 +37,14 @@ int find_goods(goods::Scan& scan, std::int32_t num) {
 // attempts: from the second on, numbers meet what memory holds.
 int ask_goods_number() {
   goods::Scan scan;
+  say_scan_trouble(scan);
   for (;;) {
     console::print(gbk<"\n 请输入您想订购商品的编号 :">);
     const console::Item item = console::read_number(userpro[j].num);
     if (item == console::Item::end) return -1;
     if (item != console::Item::taken) continue;
     const int found = find_goods(scan, userpro[j].num);
+    say_scan_trouble(scan);
     if (found >= 0) return found;
   }
 }

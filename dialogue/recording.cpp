@@ -42,16 +42,8 @@ void rewrite_catalogue() {
 
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
 
-}  // namespace
-
-// The order is taken, and the user told so, only once its line is in the order file and on
-// the disk: a line that could not be written books nothing. A signal that would end the
-// program waits until both files are written and the user has been told what came of it.
-Screen xieruwenjian(Flow& flow) {
-  flow.after_no = Screen::order_list;
-  goods::userproduct& line = userpro[j];
-  complete_line(line, pro[dgs]);
-  console::hold_signals();  // never an order line recorded and its count not booked
+// Writes the order line and books it, once it is in place and on the disk, and tells the user.
+void record(goods::userproduct& line) {
   switch (goods::write_order_line(line)) {
     case goods::Written::not_in_place:
       console::print_line(cannot_open);
@@ -67,6 +59,24 @@ Screen xieruwenjian(Flow& flow) {
       ++j;
       rewrite_catalogue();
       break;
+  }
+}
+
+}  // namespace
+
+// The order is taken, and the user told so, only once its line is in the order file and on
+// the disk: a line that could not be written books nothing. A signal that would end the
+// program waits until both files are written and the user has been told what came of it.
+Screen xieruwenjian(Flow& flow) {
+  flow.after_no = Screen::order_list;
+  goods::userproduct& line = userpro[j];
+  complete_line(line, pro[dgs]);
+  console::hold_signals();  // never an order line recorded and its count not booked
+  if (goods::catalogue_read_whole()) {
+    record(line);
+  } else {  // the catalogue would be written back from what memory has, not from the file
+    console::print_line(cannot_open);
+    say_not_recorded_from_a_part();
   }
   console::let_signals_go();
   return Screen::continue_question;

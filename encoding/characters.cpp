@@ -42,6 +42,26 @@ bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
          utf8_continues(bytes, size);
 }
 
+std::size_t shown_safely(const unsigned char* utf8, std::size_t size, char* out) {
+  char* const start = out;
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t length = utf8_at(utf8 + at, size - at);
+    const unsigned char first = utf8[at];
+    if (!is_valid_utf8(utf8 + at, length)) {
+      *out++ = '?';
+    } else if (first < 0x20 || first == 0x7F) {
+      *out++ = '^';
+      *out++ = static_cast<char>(first ^ 0x40);
+    } else if (first == 0xC2 && utf8[at + 1] < 0xA0) {
+      *out++ = '?';  // U+0080 to U+009F
+    } else {
+      for (std::size_t i = 0; i < length; ++i) *out++ = static_cast<char>(utf8[at + i]);
+    }
+    at += length;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
 namespace {
 
 // Whether `index` lies in one of the sorted runs.

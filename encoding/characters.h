@@ -29,6 +29,11 @@ bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8);
 // `size` bytes there are one valid character.
 std::size_t utf8_at(const unsigned char* bytes, std::size_t length);
 bool is_valid_utf8(const unsigned char* bytes, std::size_t size);
+// UTF-8 text a system gave (a user's name, a host's) as a terminal may be given it: each valid
+// character as it is but the controls, C0 ones and DEL as ^@ to ^_ and ^?, C1 ones (which a
+// terminal may take for the start of a sequence) as '?', and each byte that begins no valid
+// character as '?'. `out` has room for twice `size` bytes; the length written.
+std::size_t shown_safely(const unsigned char* utf8, std::size_t size, char* out);
 
 // The length of the GBK character at the start of `bytes`, of which `length` are there: the
 // longest whole character they begin (1, 2 or 4 bytes).

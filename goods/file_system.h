@@ -38,20 +38,32 @@ void remove(const char* name);
 // Whether the regular file open as `fd` is the program's own user's, and no other user may
 // write it: only then is what it holds the program's own.
 [[nodiscard]] bool only_ours(int fd);
+// Whether the file open as `fd` is the program's own user's; where it is another's, false, with
+// its owner's user name (or number) in `owner`.
+[[nodiscard]] bool owned_by_us(int fd, char (&owner)[owner_size]);
 
 // Where what stands at `name` is another user's: true, with its owner's user name (or number)
 // in `owner`. Such a file, in a folder shared with the sticky bit, only its owner or the
 // folder's may remove.
 [[nodiscard]] bool owned_by_another(const char* name, char (&owner)[owner_size]);
+// What stands at `name`, not following a link.
+[[nodiscard]] Standing standing_at(const char* name);
 // Up to `size` bytes, fewer only at the end of the file or on an error.
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size);
+// Up to `size` bytes from byte `offset` on, into `bytes`, their number in `got`: fewer only at
+// the end of the file. False on an error, with the system's reason kept; the file's own offset
+// plays no part, so that a read that failed moves nothing read after it.
+[[nodiscard]] bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size,
+                           std::size_t& got);
 
 // The working folder's claim (folder.h), taken once for the process. The lock ends with the
 // process, however the process ends. The copy that has it writes its line into the lock file.
 [[nodiscard]] Claim claim_folder();
-// Where the claim was refused: the copy the lock file names (another_copy, named_elsewhere), or
-// nullptr where it names none.
-[[nodiscard]] const LockOwner* claim_owner();
+// Where the claim was refused: the copy the lock file names (another_copy, named_elsewhere), as
+// this copy judged it, or nullptr where it names none.
+[[nodiscard]] const NamedCopy* claim_owner();
+// Where the claim was barred (lock_file_barred): what bars it, or nullptr.
+[[nodiscard]] const Barring* claim_barred_by();
 // The system's reason for a refused claim (unwritable, not_a_file), or for no lock at all
 // (none): an error number of the system's own, 0 where there is none.
 [[nodiscard]] int claim_error();

@@ -11,6 +11,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which these need.
+#include <aclapi.h>
 
 #include <cstdio>
 
@@ -21,8 +23,10 @@ namespace {
 
 HANDLE lock_file = INVALID_HANDLE_VALUE;
 DWORD refused_because = 0;  // the system's reason where the claim was refused
-LockOwner named{};          // the copy the lock file names, where it names one that may run
+NamedCopy named{};          // the copy the lock file names, where it names one in the way
 bool named_one = false;
+Barring barring{};  // what bars the claim, where something does
+bool barred = false;
 
 bool exists(const char* name, DWORD& attributes) {
   attributes = GetFileAttributesA(name);
@@ -45,12 +49,94 @@ bool put_own_file_at(const char* name) {
   return false;
 }
 
-// The lock file, made where it is missing; shared, since every copy (and the Linux program)
-// opens it to find whether its byte is locked.
+// Everyone's SID, and this process's user's, in storage of their own.
+PSID everyone() {
+  static DWORD sid[4];
+  static bool made = false;
+  if (!made) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    made = InitializeSid(sid, &world, 1) != 0;
+    if (made) *GetSidSubAuthority(sid, 0) = SECURITY_WORLD_RID;
+  }
+  return made ? static_cast<PSID>(sid) : nullptr;
+}
+
+PSID this_user() {
+  static DWORD user[64];
+  HANDLE token = nullptr;
+  DWORD size = 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  const bool got = GetTokenInformation(token, TokenUser, user, sizeof user, &size) != 0;
+  CloseHandle(token);
+  return got ? reinterpret_cast<TOKEN_USER*>(user)->User.Sid : nullptr;
+}
+
+// Whether the file's access list lets everyone read it: an entry for everyone that allows it
+// before any that denies it. (Under wine, what a Unix umask left of a new file's bits.)
+bool everyone_may_read(HANDLE file) {
+  static DWORD descriptor[1024];
+  DWORD needed = 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL list = nullptr;
+  if (!GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, descriptor, sizeof descriptor,
+                               &needed) ||
+      !GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted)) {
+    return false;
+  }
+  if (!present || list == nullptr) return true;  // no list: no one is kept out
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    ACE_HEADER* entry = nullptr;
+    if (!GetAce(list, i, reinterpret_cast<void**>(&entry))) return false;
+    if (entry->AceType != ACCESS_ALLOWED_ACE_TYPE && entry->AceType != ACCESS_DENIED_ACE_TYPE) {
+      continue;
+    }
+    const auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry);  // same layout: denied
+    if ((allowed->Mask & FILE_READ_DATA) == 0 ||
+        !EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone())) {
+      continue;
+    }
+    return entry->AceType == ACCESS_ALLOWED_ACE_TYPE;
+  }
+  return false;
+}
+
+// Lets everyone read the lock file the program made, whatever the user's (or, under wine, the
+// Unix umask's) default: its user may read, write and delete it, everyone else read it. Wine
+// makes of that the bits 0664, its user's group having the user's own.
+void let_everyone_read(HANDLE file) {
+  if (everyone_may_read(file)) return;
+  static DWORD list[64];
+  PACL acl = reinterpret_cast<PACL>(list);
+  PSID user = this_user();
+  constexpr DWORD users = DELETE | SYNCHRONIZE | READ_CONTROL | FILE_GENERIC_READ |
+                          FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                          FILE_WRITE_ATTRIBUTES;
+  constexpr DWORD others_not = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_EXECUTE |
+                               FILE_WRITE_ATTRIBUTES | WRITE_DAC | WRITE_OWNER;
+  if (user == nullptr || everyone() == nullptr || !InitializeAcl(acl, sizeof list, ACL_REVISION) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, users, user) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ, everyone()) ||
+      !AddAccessDeniedAce(acl, ACL_REVISION, others_not, everyone())) {
+    return;
+  }
+  (void)SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                        nullptr);
+}
+
+// The lock file, made where it is missing, for everyone to read; shared, since every copy (and
+// the Linux program) opens it to find whether its byte is locked. One this user may not write
+// is opened for reading; one this user may not even read, not at all (ERROR_ACCESS_DENIED).
 HANDLE open_lock_file() {
   constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE file = CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  HANDLE file = CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE | WRITE_DAC | READ_CONTROL,
+                            share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    let_everyone_read(file);
+    return file;
+  }
+  // A folder that takes no file has none to open either: ERROR_FILE_NOT_FOUND.
+  file = CreateFileA(lock_name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) return file;
   return CreateFileA(lock_name, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
@@ -75,14 +161,17 @@ bool still_named(HANDLE file) {
   return same;
 }
 
+Named judge_line(HANDLE file, const LockOwner& self, bool held);
+
 // The lock file opened and locked, or why not: ERROR_LOCK_VIOLATION where another copy holds
 // it, ERROR_SHARING_VIOLATION where a copy of old holds it unshared.
-HANDLE open_and_lock(DWORD& error) {
+HANDLE open_and_lock(const LockOwner& self, DWORD& error) {
   const HANDLE file = open_lock_file();
   error = GetLastError();
   if (file == INVALID_HANDLE_VALUE) return file;
   if (lock(file) && still_named(file)) return file;
   error = GetLastError() == ERROR_LOCK_VIOLATION ? ERROR_LOCK_VIOLATION : ERROR_ACCESS_DENIED;
+  if (error == ERROR_LOCK_VIOLATION) (void)judge_line(file, self, true);
   CloseHandle(file);
   return INVALID_HANDLE_VALUE;
 }
@@ -111,9 +200,10 @@ HANDLE own_lock_file(HANDLE locked) {
   char own[MAX_PATH];
   std::snprintf(own, sizeof own, "%s.%lu", lock_name, GetCurrentProcessId());
   constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE made = CreateFileA(own, GENERIC_READ | GENERIC_WRITE, share, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN, nullptr);
+  const HANDLE made = CreateFileA(own, GENERIC_READ | GENERIC_WRITE | WRITE_DAC | READ_CONTROL,
+                                  share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (made == INVALID_HANDLE_VALUE) return locked;
+  let_everyone_read(made);
   if (!lock(made)) {
     CloseHandle(made);
     DeleteFileA(own);
@@ -134,7 +224,16 @@ unsigned long long creation_of(HANDLE process) {
   return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// This copy, as its line names it.
+// A name the system gives in UTF-16, as UTF-8 in `out`; `fallback` where it gives none.
+template <std::size_t n>
+void utf8_of(const wchar_t* name, bool given, char (&out)[n], const char* fallback) {
+  const int size =
+      given ? WideCharToMultiByte(CP_UTF8, 0, name, -1, out, static_cast<int>(n), nullptr, nullptr)
+            : 0;
+  if (size <= 0) std::snprintf(out, n, "%s", fallback);
+}
+
+// This copy, as its line names it: its host and user in UTF-8, as the Linux program writes them.
 LockOwner this_copy() {
   LockOwner self{};
   std::snprintf(self.build, sizeof self.build, "windows");
@@ -144,37 +243,51 @@ LockOwner this_copy() {
   GetSystemTime(&utc);
   std::snprintf(self.since, sizeof self.since, "%04u-%02u-%02uT%02u:%02u:%02uZ", utc.wYear,
                 utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
-  DWORD size = sizeof self.host;
-  if (!GetComputerNameA(self.host, &size)) std::snprintf(self.host, sizeof self.host, "localhost");
-  size = sizeof self.user;
-  if (!GetUserNameA(self.user, &size)) std::snprintf(self.user, sizeof self.user, "?");
+  wchar_t name[64];
+  DWORD size = 64;
+  utf8_of(name, GetComputerNameW(name, &size) != 0, self.host, "localhost");
+  size = 64;
+  utf8_of(name, GetUserNameW(name, &size) != 0, self.user, "?");
   return self;
 }
 
-// Whether the copy a line of this system names still runs: its process is there, has not
-// ended and was made when the line says (else another has its number now).
-bool still_runs(const LockOwner& owner) {
-  if (owner.process == 0 || owner.process > 0xFFFFFFFFull) return false;
+// What this copy can tell of the process a line of its own system names: gone where no
+// process has the number, it has ended, or one made at another time has it; unseen where the
+// system will not let this user look at it, or the line gives no time.
+Seen seen(const LockOwner& owner) {
+  if (owner.process == 0 || owner.process > 0xFFFFFFFFull) return Seen::gone;
   const HANDLE process =
       OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.process));
-  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  if (process == nullptr) {
+    return GetLastError() == ERROR_INVALID_PARAMETER ? Seen::gone : Seen::unseen;
+  }
   DWORD code = 0;
   const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
   const unsigned long long created = creation_of(process);
   CloseHandle(process);
-  return running && (created == 0 || owner.started == 0 || created == owner.started);
+  if (!running) return Seen::gone;
+  if (created == 0 || owner.started == 0) return Seen::unseen;
+  return created == owner.started ? Seen::running : Seen::gone;
 }
 
-// What the line in the locked lock file says of the claim: `ours` where it names no copy that
-// may still run.
-Claim judge_line(HANDLE file, const LockOwner& self) {
+long long no_boot_known() { return -1; }  // Windows lines name no boot
+
+// What the line in the lock file names. Where another copy holds the lock, the byte it locks
+// (the line's first, always the 'd' of "dinggou") cannot be read: the rest is read after it.
+Named judge_line(HANDLE file, const LockOwner& self, bool held) {
   char bytes[lock_line_size];
   DWORD n = 0;
-  OVERLAPPED from_the_start{};
-  if (!ReadFile(file, bytes, sizeof bytes, &n, &from_the_start) || n == 0) return Claim::ours;
-  const Claim claim = claim_for(what_the_line_names(bytes, n, self, still_runs, named));
-  named_one = claim != Claim::ours;
-  return claim;
+  OVERLAPPED at{};
+  at.Offset = held ? 1 : 0;
+  bytes[0] = 'd';
+  char* into = held ? bytes + 1 : bytes;
+  if (!ReadFile(file, into, sizeof bytes - 1, &n, &at) || n == 0) return Named::nobody;
+  const Here here{self, no_boot_known, seen};
+  const Named said = what_the_line_names(bytes, n + (held ? 1 : 0), here, named.copy);
+  named.named = said;
+  named.locked = held;
+  named_one = said != Named::nobody && (held || said != Named::gone);
+  return said;
 }
 
 void write_line(HANDLE file, const LockOwner& self) {
@@ -201,7 +314,9 @@ bool clear_folder_at_lock_name() {
 
 }  // namespace
 
-const LockOwner* claim_owner() { return named_one ? &named : nullptr; }
+const NamedCopy* claim_owner() { return named_one ? &named : nullptr; }
+
+const Barring* claim_barred_by() { return barred ? &barring : nullptr; }
 
 int claim_error() { return static_cast<int>(refused_because); }
 
@@ -281,30 +396,84 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return got;
 }
 
-bool only_ours(int) { return true; }  // a file's owner is not the program's concern here
+Standing standing_at(const char* name) {
+  DWORD attributes;
+  if (!exists(name, attributes)) return Standing::nothing;
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Standing::link
+         : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? Standing::folder
+                                                          : Standing::file;
+}
+
+bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
+  got = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  while (got < size) {
+    OVERLAPPED at{};
+    const unsigned long long from = offset + got;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD n = 0;
+    if (!ReadFile(handle, bytes + got, static_cast<DWORD>(size - got), &n, &at)) {
+      return GetLastError() == ERROR_HANDLE_EOF;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+// A file's owner is not the program's concern here: wine gives every file to the user it runs
+// as, and Windows keeps who may write a file in its access list.
+bool only_ours(int) { return true; }
+bool owned_by_us(int, char (&)[owner_size]) { return true; }
 
 bool owned_by_another(const char*, char (&)[owner_size]) { return false; }
+
+// Where a file stands at the lock file's name that this user may not open: true, with its owner
+// as the system names the account (empty where it will not say).
+bool note_barring() {
+  DWORD attributes;
+  if (!exists(lock_name, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  barred = true;
+  barring = Barring{{}, true, true};
+  static DWORD descriptor[256];
+  DWORD needed = 0;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  wchar_t name[owner_size], domain[64];
+  DWORD name_size = owner_size, domain_size = 64;
+  SID_NAME_USE use;
+  const bool named =
+      GetFileSecurityA(lock_name, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor,
+                       &needed) &&
+      GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr &&
+      LookupAccountSidW(nullptr, owner, name, &name_size, domain, &domain_size, &use);
+  utf8_of(name, named, barring.owner, "");
+  return true;
+}
 
 // A copy that has just ended may still be deleting its lock file (access denied until it is
 // gone): its claim is taken over within a second.
 Claim claim_folder() {
   if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
   refused_because = 0;
-  named_one = false;
+  named_one = barred = false;
   const LockOwner self = this_copy();
   DWORD error = 0;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
     if (!clear_folder_at_lock_name()) return Claim::not_a_file;
-    const HANDLE locked = open_and_lock(error);
+    const HANDLE locked = open_and_lock(self, error);
     if (locked == INVALID_HANDLE_VALUE) {
       if (error != ERROR_ACCESS_DENIED) break;
       continue;
     }
-    const Claim said = judge_line(locked, self);
+    const Claim said = claim_for(judge_line(locked, self, false));
     if (said != Claim::ours) {
       CloseHandle(locked);
       return said;
     }
+    named_one = false;
     lock_file = own_lock_file(locked);
     if (lock_file != INVALID_HANDLE_VALUE) {
       write_line(lock_file, self);
@@ -313,8 +482,10 @@ Claim claim_folder() {
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::another_copy;
-  // Still refused after a second: not a copy that was ending, a folder that takes no file. A
+  // Still refused after a second, not by a copy that was ending: a lock file this user may not
+  // open, whose copy may run, is never taken for a left-over; else the folder takes no file. A
   // folder the user may not write refuses the lock file's making, and then has none to open.
+  if (error == ERROR_ACCESS_DENIED && note_barring()) return Claim::lock_file_barred;
   if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ACCESS_DENIED;
   refused_because = error;
   return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Claim::unwritable

@@ -1,6 +1,8 @@
 #include "goods/files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "goods/file_system.h"
@@ -11,6 +13,8 @@ namespace {
 
 // False when the file is behind memory: its last write did not replace it whole.
 bool catalogue_current = false;
+// The records a scan could not read, until one reads them whole or the catalogue is written.
+bool not_read[goods_count];
 // The name the last write could not put its file at (the new one, or the name itself), or
 // nullptr; and the system's reason.
 const char* not_in_place_at = nullptr;
@@ -97,18 +101,18 @@ Written replace_file(const char* name, const char* new_name, Durably durably,
 }  // namespace
 
 Claimed claim_folder() {
-  Claimed claimed{fs::claim_folder(), fs::claim_error(), false, {}, {}};
+  Claimed claimed{fs::claim_folder(), fs::claim_error(), false, {}, false, {}};
   if (claimed.claim == Claim::ours || claimed.claim == Claim::none) {
     fs::remove(catalogue_file_new);
     fs::remove(order_file_new);
   }
-  if (const LockOwner* copy = fs::claim_owner()) {
+  if (const NamedCopy* copy = fs::claim_owner()) {
     claimed.names_copy = true;
     claimed.copy = *copy;
   }
-  if (claimed.claim == Claim::lock_file_barred &&
-      !fs::owned_by_another(lock_name, claimed.lock_file_owner)) {
-    claimed.lock_file_owner[0] = '\0';
+  if (const Barring* barring = fs::claim_barred_by()) {
+    claimed.barred = true;
+    claimed.barring = *barring;
   }
   return claimed;
 }
@@ -130,6 +134,8 @@ NotInPlace not_in_place() {
 }
 
 int not_whole_reason() { return not_whole_error; }
+
+Standing standing_at(const char* name) { return fs::standing_at(name); }
 
 const char* in_the_way(char (&owner)[owner_size]) {
   return not_in_place_at != nullptr && fs::owned_by_another(not_in_place_at, owner)
@@ -156,10 +162,19 @@ CatalogueWrite write_catalogue(const product (&records)[goods_count], Durably du
       keep_same ? std::span<const unsigned char>(bytes[0], sizeof bytes)
                 : std::span<const unsigned char>());
   catalogue_current = result.written == Written::whole;
+  if (catalogue_current) std::fill(std::begin(not_read), std::end(not_read), false);
   return result;
 }
 
-Scan::Scan() : fd_(catalogue_current ? fs::open_regular(catalogue_file) : -1) {}
+Scan::Scan() : fd_(-1), next_(0), trouble_{ScanTrouble::Kind::none, 0, {}}, said_(false) {
+  if (!catalogue_current) return;
+  fd_ = fs::open_regular(catalogue_file);
+  if (fd_ >= 0 && !fs::owned_by_us(fd_, trouble_.owner)) {
+    trouble_.kind = ScanTrouble::Kind::not_ours;
+    (void)fs::close(fd_);
+    fd_ = -1;
+  }
+}
 
 Scan::~Scan() {
   if (fd_ >= 0) (void)fs::close(fd_);
@@ -168,7 +183,26 @@ Scan::~Scan() {
 void Scan::load_next(product& slot) {
   if (fd_ < 0) return;
   unsigned char bytes[product_size];
-  if (fs::read_up_to(fd_, bytes, sizeof bytes) == sizeof bytes) decode(bytes, slot);
+  std::size_t got = 0;
+  const std::size_t record = next_++;
+  const bool read = fs::read_at(fd_, record * product_size, bytes, sizeof bytes, got);
+  if (read && got == sizeof bytes) decode(bytes, slot);
+  // A file that ends before the record has nothing there to lose: memory stands for it.
+  if (record < goods_count) not_read[record] = !read;
+  if (!read && trouble_.kind == ScanTrouble::Kind::none) {
+    trouble_.kind = ScanTrouble::Kind::unreadable;
+    trouble_.error = fs::last_error();
+  }
+}
+
+bool catalogue_read_whole() {
+  return std::none_of(std::begin(not_read), std::end(not_read), [](bool n) { return n; });
+}
+
+ScanTrouble Scan::trouble() {
+  if (said_) return {ScanTrouble::Kind::none, 0, {}};
+  said_ = trouble_.kind != ScanTrouble::Kind::none;
+  return trouble_;
 }
 
 Written write_order_line(const userproduct& line) {

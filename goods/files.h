@@ -28,11 +28,10 @@ inline constexpr const char* order_file_new = "dinggou.dat.new";
 struct Claimed {
   Claim claim;
   int error;        // the system's reason (unwritable, not_a_file, none); 0 where it gave none
-  bool names_copy;  // the lock file names the copy that holds the folder (another_copy,
-                    // named_elsewhere)
-  LockOwner copy;   // that copy, where it names one
-  // The user whose lock file bars the claim (lock_file_barred); empty where that cannot be told.
-  char lock_file_owner[owner_size];
+  bool names_copy;  // the lock file names the copy in the way (another_copy, named_elsewhere)
+  NamedCopy copy;   // that copy, as this one judged it, where it names one
+  bool barred;      // what bars the claim is known (lock_file_barred)
+  Barring barring;  // that
 };
 // Claims the working folder for this run (see file_system.h) and removes what a crashed run
 // left in it; where the folder is not the program's to use, nothing is touched.
@@ -61,10 +60,20 @@ struct CatalogueWrite {
 [[nodiscard]] CatalogueWrite write_catalogue(const product (&records)[goods_count],
                                              Durably durably = Durably::yes);
 
+// What kept a scan from the catalogue file as it stands: another user's file, which it does
+// not read (one put over the program's own while it ran), or a record it could not read.
+struct ScanTrouble {
+  enum class Kind { none, not_ours, unreadable } kind;
+  int error;               // the system's reason, for a record not read
+  char owner[owner_size];  // the file's owner, for another user's file
+};
+
 // A scan reads the catalogue file record by record into the slots of `pro`, just before each
-// slot is compared, and never rewinds. While the last catalogue write failed in any way, the file
-// is behind memory, and a scan reads nothing from it; nor does it from a name that holds no
-// regular file.
+// slot is compared, and never rewinds: the n-th load reads the n-th record, at its own place in
+// the file, so that a record that could not be read leaves its slot as memory has it and moves
+// no record after it to another slot. While the last catalogue write failed in any way, the
+// file is behind memory, and a scan reads nothing from it; nor does it from a name that holds
+// no regular file, or another user's file.
 class Scan {
  public:
   Scan();
@@ -72,12 +81,22 @@ class Scan {
   Scan(const Scan&) = delete;
   Scan& operator=(const Scan&) = delete;
   // Reads the next record into `slot`; leaves the slot as it is once the file holds no whole
-  // record more.
+  // record more, and where that record cannot be read.
   void load_next(product& slot);
+  // What kept the scan from the file, the first such thing, once; after that, none.
+  [[nodiscard]] ScanTrouble trouble();
 
  private:
   int fd_;
+  std::size_t next_;     // the record the next load reads
+  ScanTrouble trouble_;  // the first
+  bool said_;
 };
+
+// False while a record that a scan could not read has been neither read whole since nor
+// written: memory then holds in its slot what the program had before, not what the file holds,
+// and an order, which writes the whole catalogue back, is not to be recorded from it.
+[[nodiscard]] bool catalogue_read_whole();
 
 // The order file holding `line` alone.
 [[nodiscard]] Written write_order_line(const userproduct& line);
@@ -94,6 +113,8 @@ struct NotInPlace {
 // Where the last write's bytes did not all reach the disk (not_whole, or not synced): the
 // system's reason for the first call that failed (a write, a sync, a close).
 [[nodiscard]] int not_whole_reason();
+// What stands at `name`.
+[[nodiscard]] Standing standing_at(const char* name);
 // Where the last write was not made because another user's file stands at one of its names
 // (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
 // nullptr.

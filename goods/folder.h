@@ -27,7 +27,20 @@ enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_e
 // The language of a message, and so of the system's words for a reason within it.
 enum class Language { english, chinese };
 
+// What stands at a name, where something does.
+enum class Standing { nothing, file, folder, link, other };
+
 inline constexpr std::size_t owner_size = 64;   // a user's name, or number
 inline constexpr std::size_t words_size = 128;  // the system's own words for a reason
+
+// What stands at the lock file's name where it bars the claim (lock_file_barred): a lock file
+// this user may not read (whose copy may run: it is never removed), or another user's thing
+// there that this user may not remove. Its owner from the folder's entry, and whether this user
+// may remove it.
+struct Barring {
+  char owner[owner_size];
+  bool unreadable;
+  bool removable;
+};
 
 }  // namespace goods

@@ -6,6 +6,8 @@ namespace goods {
 namespace {
 
 constexpr char tag[] = "dinggou ";
+constexpr char boot_tag[] = "boot:";
+constexpr char namespace_tag[] = "pidns:";
 
 // A field up to the next blank (or to the end of the line, for the last one) into `field`,
 // which takes it with its end; false where it is empty or does not fit.
@@ -24,15 +26,26 @@ bool take_text(const char*& at, const char* end, char (&field)[n], bool to_the_e
   return true;
 }
 
+// Digits and the blank after them. More than 64 bits hold is held at the largest number: no
+// process has it, where a number taken modulo 2^64 could be any process's.
 bool take_number(const char*& at, const char* end, unsigned long long& number) {
+  constexpr unsigned long long most = ~0ull;
   number = 0;
   const char* start = at;
-  while (at < end && *at >= '0' && *at <= '9' && at - start < 20) {
-    number = number * 10 + static_cast<unsigned>(*at - '0');
-    ++at;
+  for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    number = number > (most - digit) / 10 ? most : number * 10 + digit;
   }
   if (at == start || at == end || *at != ' ') return false;
   ++at;
+  return true;
+}
+
+// A tagged field (boot:..., pidns:...) where the line has it next: true, with `at` past it and
+// its blank; false, with `at` as it was, where the next field is another.
+bool at_tag(const char*& at, const char* end, const char* name, std::size_t size) {
+  if (static_cast<std::size_t>(end - at) <= size || std::memcmp(at, name, size) != 0) return false;
+  at += size;
   return true;
 }
 
@@ -47,13 +60,28 @@ void put_text(char*& out, const char* text, bool last = false) {
 }
 
 void put_number(char*& out, unsigned long long number) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  while (n > 0) *out++ = digits[--n];
+  const Digits digits = digits_of(number);
+  for (const char* digit = digits.text; *digit != '\0'; ++digit) *out++ = *digit;
+}
+
+// The days from 1970-01-01 to a civil date (Howard Hinnant's days_from_civil).
+long long days_from_civil(long long year, long long month, long long day) {
+  year -= month <= 2 ? 1 : 0;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const long long year_of_era = year - era * 400;
+  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// A line of another boot of this host's name: one of an earlier boot of this machine, whose
+// copy is gone, where it was written before this boot began; else one of another machine that
+// bears the same name.
+Named of_another_boot(const LockOwner& found, const Here& here) {
+  const long long written = seconds_of_utc(found.since);
+  const long long began = written >= 0 ? here.booted() : -1;
+  return began >= 0 && written < began ? Named::gone : Named::other_machine;
 }
 
 }  // namespace
@@ -72,6 +100,16 @@ std::size_t write_lock_line(const LockOwner& owner, char (&line)[lock_line_size]
   *out++ = ' ';
   put_text(out, owner.host);
   *out++ = ' ';
+  if (owner.boot[0] != '\0') {
+    put_text(out, boot_tag);
+    put_text(out, owner.boot);
+    *out++ = ' ';
+  }
+  if (owner.pid_namespace != 0) {
+    put_text(out, namespace_tag);
+    put_number(out, owner.pid_namespace);
+    *out++ = ' ';
+  }
   put_text(out, owner.user, true);
   *out++ = '\n';
   return static_cast<std::size_t>(out - line);
@@ -82,33 +120,94 @@ bool read_lock_line(const char* bytes, std::size_t size, LockOwner& owner) {
   if (line_end == nullptr || size < sizeof tag - 1) return false;
   if (std::memcmp(bytes, tag, sizeof tag - 1) != 0) return false;
   const char* at = bytes + sizeof tag - 1;
-  return take_text(at, line_end, owner.build, false) && take_number(at, line_end, owner.process) &&
-         take_number(at, line_end, owner.started) && take_text(at, line_end, owner.since, false) &&
-         take_text(at, line_end, owner.host, false) && take_text(at, line_end, owner.user, true);
+  owner.boot[0] = '\0';
+  owner.pid_namespace = 0;
+  if (!(take_text(at, line_end, owner.build, false) && take_number(at, line_end, owner.process) &&
+        take_number(at, line_end, owner.started) && take_text(at, line_end, owner.since, false) &&
+        take_text(at, line_end, owner.host, false))) {
+    return false;
+  }
+  if (at_tag(at, line_end, boot_tag, sizeof boot_tag - 1) &&
+      !take_text(at, line_end, owner.boot, false)) {
+    return false;
+  }
+  if (at_tag(at, line_end, namespace_tag, sizeof namespace_tag - 1) &&
+      !take_number(at, line_end, owner.pid_namespace)) {
+    return false;
+  }
+  return take_text(at, line_end, owner.user, true);
 }
 
-Named what_the_line_names(const char* bytes, std::size_t size, const LockOwner& self,
-                          bool (*still_runs)(const LockOwner&), LockOwner& found) {
+Named what_the_line_names(const char* bytes, std::size_t size, const Here& here, LockOwner& found) {
   if (!read_lock_line(bytes, size, found)) return Named::nobody;
   // This copy as its own line would name it, so that the two are compared alike.
   char line[lock_line_size];
   LockOwner me{};
-  (void)read_lock_line(line, write_lock_line(self, line), me);
+  (void)read_lock_line(line, write_lock_line(here.self, line), me);
   const bool same_system =
       std::strcmp(found.build, me.build) == 0 && std::strcmp(found.host, me.host) == 0;
   if (!same_system) return Named::elsewhere;
+  // Where both lines say where their numbers count, a number of another boot or another pid
+  // namespace is never looked for in this one's process table.
+  if (found.boot[0] != '\0' && me.boot[0] != '\0' && std::strcmp(found.boot, me.boot) != 0) {
+    return of_another_boot(found, here);
+  }
+  if (found.pid_namespace != 0 && me.pid_namespace != 0 &&
+      found.pid_namespace != me.pid_namespace) {
+    return Named::other_namespace;
+  }
   if (found.process == me.process && found.started == me.started) return Named::nobody;
-  return still_runs(found) ? Named::running_here : Named::gone;
+  switch (here.process(found)) {
+    case Seen::gone: return Named::gone;
+    case Seen::running: return Named::running_here;
+    case Seen::unseen: return Named::unseen_here;
+  }
+  return Named::unseen_here;
 }
 
 Claim claim_for(Named said) {
   switch (said) {
-    case Named::running_here: return Claim::another_copy;
-    case Named::elsewhere: return Claim::named_elsewhere;
+    case Named::running_here:
+    case Named::unseen_here: return Claim::another_copy;
+    case Named::elsewhere:
+    case Named::other_namespace:
+    case Named::other_machine: return Claim::named_elsewhere;
     case Named::nobody:
     case Named::gone: return Claim::ours;
   }
-  return Claim::ours;
+  return Claim::another_copy;
+}
+
+Digits digits_of(unsigned long long number) {
+  char reversed[24];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  Digits digits{};
+  for (int i = 0; i < n; ++i) digits.text[i] = reversed[n - 1 - i];
+  return digits;
+}
+
+long long seconds_of_utc(const char* text) {
+  // 2027-01-02T08:30:00Z: each field's digits, and what follows it.
+  constexpr struct {
+    int digits;
+    char after;
+  } fields[] = {{4, '-'}, {2, '-'}, {2, 'T'}, {2, ':'}, {2, ':'}, {2, 'Z'}};
+  long long value[6] = {};
+  const char* at = text;
+  for (int f = 0; f < 6; ++f) {
+    for (int d = 0; d < fields[f].digits; ++d, ++at) {
+      if (*at < '0' || *at > '9') return -1;
+      value[f] = value[f] * 10 + (*at - '0');
+    }
+    if (*at++ != fields[f].after) return -1;
+  }
+  if (*at != '\0' || value[1] < 1 || value[1] > 12 || value[2] < 1 || value[2] > 31) return -1;
+  return days_from_civil(value[0], value[1], value[2]) * 86400 + value[3] * 3600 + value[4] * 60 +
+         value[5];
 }
 
 }  // namespace goods

@@ -126,6 +126,10 @@ void write_message_as_given(std::string_view bytes) {
   }
 }
 
+void write_message_from_system(std::string_view utf8) {
+  platform::write_message_from_system(utf8.data(), utf8.size());
+}
+
 int output_error() { return platform::output_error(); }
 
 int read_key() {

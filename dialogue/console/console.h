@@ -59,6 +59,9 @@ void write_message(std::string_view gbk);
 // control bytes, shown as ^X (^[ for ESC, ^? for DEL) whatever the stream: an argument never
 // acts on the terminal.
 void write_message_as_given(std::string_view bytes);
+// Text the system gave in UTF-8 (a user's name, a host's) within such a message, converted for
+// the user's terminal and shown safely.
+void write_message_from_system(std::string_view utf8);
 // The system's reason for the first write of the dialogue's output that failed; 0 if none has.
 int output_error();
 HelpFacts help_facts();

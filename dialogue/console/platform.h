@@ -72,6 +72,11 @@ void write_message(const char* bytes, std::size_t size);
 // Writes bytes the user gave (an argument) into such a message as they were given: they are in
 // the user's encoding already.
 void write_message_as_given(const char* bytes, std::size_t size);
+// Writes text the system gave in UTF-8 (a user's or a host's name, as the user database and the
+// lock file's line hold them) into such a message, as the program's own text is written: UTF-8
+// where the locale is, GBK elsewhere (a character GBK lacks as '?'), the Windows console's own
+// characters in the console; shown safely (encoding::characters::shown_safely).
+void write_message_from_system(const char* bytes, std::size_t size);
 
 // The locale the environment names for a category, as setlocale looks it up: the first of
 // LC_ALL, the category's own variable ("LC_CTYPE", "LC_MESSAGES") and LANG that is set and not

@@ -313,6 +313,25 @@ void write_message_as_given(const char* bytes, std::size_t size) {
   end_message_at_line_end();
 }
 
+void write_message_from_system(const char* bytes, std::size_t size) {
+  char safe[512], gbk[512];
+  for (std::size_t part; size > 0; bytes += part, size -= part) {
+    part = std::min<std::size_t>(size, sizeof safe / 2);
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    while (part < size && part > 1 && !encoding::characters::begins_character(at + part, 1, true)) {
+      --part;  // the parts end where a character ends
+    }
+    const std::size_t n = encoding::characters::shown_safely(at, part, safe);
+    if (posix::locale_is_utf8() || !posix::convert_input()) {
+      put_message(safe, n);
+    } else {
+      put_message(gbk, posix::to_gbk(reinterpret_cast<const unsigned char*>(safe), n,
+                                     reinterpret_cast<unsigned char*>(gbk)));
+    }
+  }
+  end_message_at_line_end();
+}
+
 bool user_reads_chinese() { return posix::messages_are_chinese(); }
 
 int write_answer(const char* bytes, std::size_t size) {

@@ -298,6 +298,29 @@ void write_message_as_given(const char* bytes, std::size_t size) {
   (void)write_text(bytes, size, GetStdHandle(STD_ERROR_HANDLE), CP_ACP);
 }
 
+// Off the console, in the code page of Chinese Windows, as the program's own text is.
+void write_message_from_system(const char* bytes, std::size_t size) {
+  const HANDLE to = GetStdHandle(STD_ERROR_HANDLE);
+  char safe[512], in_page[512];
+  wchar_t wide[512];
+  for (std::size_t part; size > 0; bytes += part, size -= part) {
+    part = size < sizeof safe / 2 ? size : sizeof safe / 2;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    while (part < size && part > 1 && !encoding::characters::begins_character(at + part, 1, true)) {
+      --part;  // the parts end where a character ends
+    }
+    const int n = static_cast<int>(encoding::characters::shown_safely(at, part, safe));
+    if (is_console(to)) {
+      (void)write_text(safe, static_cast<std::size_t>(n), to, CP_UTF8);
+      continue;
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, safe, n, wide, 512);
+    const int converted =
+        WideCharToMultiByte(gbk_page, 0, wide, length, in_page, sizeof in_page, "?", nullptr);
+    if (converted > 0) (void)write_all(in_page, static_cast<std::size_t>(converted), to);
+  }
+}
+
 HelpFacts help_facts() {
   return {HelpFacts::Editing::console_window, HelpFacts::Encoding::code_page_936,
           HelpFacts::Manual::text_beside_program, true, HelpFacts::Folder::wenjianjia};

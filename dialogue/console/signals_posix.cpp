@@ -23,7 +23,8 @@ namespace {
 // those of this system alone (SIGPWR, SIGSTKFLT, SIGSYS...), whatever their number.
 constexpr int not_ending[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
                               SIGTTIN, SIGTTOU, SIGSTOP,  SIGKILL};
-// The faults: a step cannot hold them, as a fault is met again at once.
+// The faults: a step cannot hold those the processor raises, as a fault is met again at once;
+// one that another process sends (kill, sigqueue, tgkill) it holds as any other.
 constexpr int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 template <std::size_t n>
@@ -39,6 +40,8 @@ constexpr bool among(const int (&signals)[n], int signal) {
 sigset_t held_by_a_step;
 
 void (*volatile ending_step)() = nullptr;
+volatile sig_atomic_t in_a_step = 0;
+volatile sig_atomic_t held_fault = 0;  // a fault sent during the step, for its end to raise
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t continues = 0;  // how many continues have come, for the stop's handler
 volatile sig_atomic_t resized = 0;
@@ -64,10 +67,16 @@ bool install(int signal, void (*handler)(int)) {
   return sigaction(signal, &action, nullptr) == 0;
 }
 
+extern "C" void on_fault_signal(int signal, siginfo_t* info, void*);
+
 // False where the signal has no handler now: one that cannot have one, or one that was ignored
 // when the program started (it stays ignored, and nothing waits for it).
 bool install_unless_ignored(int signal, void (*handler)(int)) {
-  const struct sigaction action = action_of(handler);
+  struct sigaction action = action_of(handler);
+  if (among(faults, signal)) {
+    action.sa_sigaction = on_fault_signal;
+    action.sa_flags |= SA_SIGINFO;
+  }
   struct sigaction before = {};
   if (sigaction(signal, &action, &before) != 0) return false;
   if (before.sa_handler != SIG_IGN) return true;
@@ -83,6 +92,16 @@ extern "C" void on_ending_signal(int signal) {
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   errno = saved_errno;
+}
+
+// A fault that a process sent (its code is one of the senders', never above zero) waits for the
+// end of a step; the program's own ends it at once, as would one sent outside a step.
+extern "C" void on_fault_signal(int signal, siginfo_t* info, void*) {
+  if (in_a_step != 0 && info != nullptr && info->si_code <= 0) {
+    if (held_fault == 0) held_fault = signal;
+    return;
+  }
+  on_ending_signal(signal);
 }
 
 extern "C" void on_stop_signal(int) {
@@ -164,9 +183,20 @@ bool take_resized() {
   return was;
 }
 
-void hold_signals() { sigprocmask(SIG_BLOCK, &held_by_a_step, &before_holding); }
+void hold_signals() {
+  sigprocmask(SIG_BLOCK, &held_by_a_step, &before_holding);
+  in_a_step = 1;
+}
 
-void let_signals_go() { sigprocmask(SIG_SETMASK, &before_holding, nullptr); }
+// A fault sent during the step acts once the step is over, as the blocked signals do.
+void let_signals_go() {
+  in_a_step = 0;
+  sigprocmask(SIG_SETMASK, &before_holding, nullptr);
+  if (const int fault = held_fault) {
+    held_fault = 0;
+    std::raise(fault);
+  }
+}
 
 void when_ending(void (*last_step)()) { ending_step = last_step; }
 

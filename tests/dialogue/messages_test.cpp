@@ -28,14 +28,27 @@ namespace platform = console::platform;
 
 // (The arguments are the user's words, not the message's: numbers here.)
 
-// A run of the program in-process that ends at the menu: what it says on standard error.
-std::string said_at_start(const std::vector<Fault>& faults, const char* others = nullptr) {
+// A run of the program in-process on `keys`: what it says on standard error.
+std::string said_in_run(
+    const std::vector<Fault>& faults, const std::string& keys,
+    const std::function<void()>& before = [] {}) {
   memory::reset(faults);
-  if (others != nullptr) memory::put(others, "", 0644, "nobody");
-  platform::set_input(reinterpret_cast<const unsigned char*>("0"), 1);
+  before();
+  platform::set_input(reinterpret_cast<const unsigned char*>(keys.data()), keys.size());
   (void)dialogue::run_program();
   return std::string(platform::errors());
 }
+
+// A run that ends at the menu.
+std::string said_at_start(const std::vector<Fault>& faults, const char* others = nullptr) {
+  return said_in_run(faults, "0", [others] {
+    if (others != nullptr) memory::put(others, "", 0644, "nobody");
+  });
+}
+
+// A search for pens, then an order of 5 of goods 1, its address confirmed: where a message
+// of the files comes.
+const std::string order_pen = gbk<"2钢笔\nx1\n5\naddr\nx">;
 
 std::string said_to(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "dinggou");
@@ -60,6 +73,19 @@ const Said every_message[] = {
     {"not put in place", [] { return said_at_start({{Call::replace, "shangpin.dat.new"}}); }},
     {"not written", [] { return said_at_start({{Call::write, "shangpin.dat.new"}}); }},
     {"in the way", [] { return said_at_start({}, "shangpin.dat.new"); }},
+    {"a record not read",
+     [] {
+       return said_in_run({{Call::read, "shangpin.dat", 3}}, std::string(gbk<"2钢笔\n">) +
+                                                                 "\x1b"
+                                                                 "0");
+     }},
+    {"an order not recorded from a part",
+     [] { return said_in_run({{Call::read, "shangpin.dat", 10}}, order_pen); }},
+    {"something at a new file's name",
+     [] {
+       return said_in_run({}, order_pen,
+                          [] { memory::put("dinggou.dat.new", memory::EntryType::directory); });
+     }},
     {"unknown argument", [] { return said_to({"-9"}); }},
     {"extra argument", [] { return said_to({"--help", "9"}); }},
 };

@@ -1,5 +1,6 @@
 // Start-up, the main menu and the end of a run, on pipes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +340,31 @@ TEST(StartUp, NonBlockingOutputReadLate) {
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_SAME_BYTES(end.output, output);
+}
+
+// A wait for a reader that a signal cuts short (poll interrupted, as by a change of the
+// terminal's size) is waited again, never taken for a failed write. The output goes to a FIFO,
+// whose name strace knows it by: its first write is refused as a full non-blocking pipe's, the
+// wait after it interrupted.
+TEST(StartUp, AWaitForTheReaderCutShortBySignal) {
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
+  WorkDir dir;
+  const std::string fifo = dir.path("output");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  harness::Process process;
+  process.wrapper = harness::under_strace(
+      {"-P", fifo, "-e", "trace=write,poll", "-e", "inject=write:error=EAGAIN:when=1", "-e",
+       "inject=poll:error=EINTR:when=1", "/bin/sh", "-c", "exec \"$0\" \"$@\" >" + fifo});
+  const harness::Outcome end = run_script(dir, "0", process, {.error_captured = true});
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  ::close(reader);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(end.error, "");
+  EXPECT_SAME_BYTES(output, expected::menu + expected::farewell);
 }
 
 // Under a low limit on open files, so that a file left open by any visit would show: the last

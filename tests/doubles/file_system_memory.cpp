@@ -222,6 +222,36 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   return n;
 }
 
+Standing standing_at(const char* name) {
+  switch (memory::type_of(name).value_or(memory::EntryType::file)) {
+    case memory::EntryType::file: return memory::type_of(name) ? Standing::file : Standing::nothing;
+    case memory::EntryType::directory: return Standing::folder;
+    case memory::EntryType::link: return Standing::link;
+    case memory::EntryType::fifo: return Standing::other;
+  }
+  return Standing::other;
+}
+
+bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
+  got = 0;
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end()) return false;
+  if (fails(memory::Call::read, d->name)) return refused(Cause::other) == 0;
+  const std::string& held = found->second.bytes;
+  got = offset < held.size() ? std::min(size, held.size() - offset) : 0;
+  std::memcpy(bytes, held.data() + std::min(offset, held.size()), got);
+  return true;
+}
+
+bool owned_by_us(int fd, char (&owner)[owner_size]) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end() || found->second.owner.empty()) return true;
+  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
+  return false;
+}
+
 Claim claim_folder() {
   if (folder.claimed) return Claim::ours;
   if (fails(memory::Call::claim, "")) return Claim::another_copy;
@@ -242,7 +272,14 @@ Claim claim_folder() {
   return Claim::ours;
 }
 
-const LockOwner* claim_owner() { return nullptr; }
+const NamedCopy* claim_owner() { return nullptr; }
+
+// The lock file the barred fault puts there: another user's, which this one may not read, in a
+// folder shared with the sticky bit.
+const Barring* claim_barred_by() {
+  static const Barring barring{"nobody", true, false};
+  return memory::mode_of(lock_name) == 0600 ? &barring : nullptr;
+}
 
 int claim_error() {
   if (folder.unwritable) return static_cast<int>(Cause::no_permission);

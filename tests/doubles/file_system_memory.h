@@ -19,12 +19,13 @@ enum class Call {
   write,        // write_all on the file made as `name`: half of the bytes go, then it fails
   sync,         // sync of the file made as `name`
   close,        // close of the file made as `name`
+  read,         // a read of the file open as `name` at a place of its own: it fails (EIO)
   replace,      // replace(name, ...): the rename refused
   folder_sync,  // the folder's sync after replace(..., name): it fails, as it may
   claim,        // claim_folder(): another copy holds the folder
   lock,         // claim_folder(): no lock can be had in the folder
   other_lock,   // claim_folder(): another program holds the folder's lock
-  barred,       // claim_folder(): another user's lock file, that may not be opened, is there
+  barred,       // claim_folder(): another user's lock file, that may not be read, is there
   unwritable,   // claim_folder(): the folder takes no new file (then no create either)
 };
 

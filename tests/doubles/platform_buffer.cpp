@@ -111,6 +111,8 @@ int output_error() { return 0; }
 
 void write_message_as_given(const char* bytes, std::size_t size) { write_message(bytes, size); }
 
+void write_message_from_system(const char* bytes, std::size_t size) { write_message(bytes, size); }
+
 void write_message(const char* bytes, std::size_t size) {
   const std::size_t room = sizeof messages - messages_size;
   std::memcpy(messages + messages_size, bytes, size < room ? size : room);

@@ -23,7 +23,11 @@ namespace {
 using encoding::gbk;
 using harness::WorkDir;
 
-const std::string& refused = expected::another_copy;
+// The refusal of a second copy while a first holds the folder: another copy, named as the lock
+// file's line names it.
+std::string refused_in(const WorkDir& dir) {
+  return expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock")));
+}
 const std::string order_pen = gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0";
 
 harness::Process as(int user) {
@@ -38,10 +42,11 @@ void expect_one_copy(const WorkDir& dir, const harness::Process& first,
                      const harness::Process& second) {
   harness::PipeRun running(dir, first);
   ASSERT_TRUE(running.wait_for(expected::menu));
+  const std::string refused = refused_in(dir);
   const harness::Outcome other = harness::run_script(dir, "0", second, {.error_captured = true});
   EXPECT_EQ(other.exit_code, 1);
   EXPECT_EQ(other.output, "");
-  EXPECT_EQ(other.error, refused);
+  EXPECT_SAME_BYTES(other.error, refused);
   running.send(order_pen);
   const harness::Outcome end = running.finish();
   EXPECT_EQ(end.exit_code, 0);
@@ -105,31 +110,27 @@ TEST(Claim, TheLockFileIsReadableByEveryUser) {
   EXPECT_EQ(running.finish().exit_code, 0);
 }
 
-// A lock file that another user's copy left, which no one else may open (a copy of old under
-// umask 077): taken over where the folder lets it be removed, else refused with who may remove
-// it, and nothing touched.
-TEST(Claim, AnotherUsersLockFileLeftBehind) {
+// A lock file that another user's copy made, which no one else may open (the Windows program
+// under a wine server whose umask is 077, a copy of old): its copy may be running, and nothing
+// tells that it is not, so it is never taken for a left-over nor removed. The refusal says whose
+// it is and who may remove it: the user, where the folder lets them, or its owner.
+TEST(Claim, ALockFileThatCannotBeReadIsNeverTaken) {
   if (const char* why = harness::no_other_user()) GTEST_SKIP() << why;
-  for (const mode_t folder : {mode_t{0777}, mode_t{01777}}) {
+  const std::string line = "dinggou windows 32 134435978591180370 2027-01-05T04:44:19Z VM root\n";
+  for (const mode_t folder : {mode_t{0777}, mode_t{0733}, mode_t{01777}}) {
     SCOPED_TRACE(folder);
     WorkDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), folder), 0);
-    dir.write(".dinggou.lock", "");
+    dir.write(".dinggou.lock", line);
     ASSERT_EQ(::chmod(dir.path(".dinggou.lock").c_str(), 0600), 0);
     const harness::Outcome run =
         harness::run_script(dir, order_pen, as(harness::nobody), {.error_captured = true});
-    if (folder == 0777) {
-      EXPECT_EQ(run.exit_code, 0);
-      EXPECT_EQ(run.error, "");
-      EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
-      EXPECT_FALSE(dir.exists(".dinggou.lock"));
-    } else {
-      EXPECT_EQ(run.exit_code, 1);
-      EXPECT_EQ(run.output, "");
-      EXPECT_EQ(run.error, expected::in_the_way(".dinggou.lock", "root"));
-      EXPECT_FALSE(dir.exists("shangpin.dat"));
-      EXPECT_EQ(mode_of(dir, ".dinggou.lock"), 0600u);
-    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_SAME_BYTES(run.error, expected::lock_file_unreadable("root", folder != 01777));
+    EXPECT_FALSE(dir.exists("shangpin.dat"));
+    EXPECT_EQ(mode_of(dir, ".dinggou.lock"), 0600u);
+    EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
   }
 }
 
@@ -166,24 +167,28 @@ TEST(Claim, AFolderLockedByAnotherProgram) {
 // The claim's messages are in the user's language, in the locale's encoding (on Windows, off
 // the console, in the code page of Chinese Windows), with the system's word for a folder.
 TEST(Claim, MessagesInTheUsersLanguage) {
-  const std::string chinese =
+  WorkDir dir;
+  harness::PipeRun running(dir);
+  ASSERT_TRUE(running.wait_for(expected::menu));
+  const expected::Copy copy = expected::copy_in(dir.read(".dinggou.lock"));
+  const std::string folder_in_use =
       harness::windows_program()
           ? gbk<"dinggou：另一个 dinggou 正在这个文件夹中运行，请等它退出后再启动\n">
           : gbk<"dinggou：另一个 dinggou 正在这个目录中运行，请等它退出后再启动\n">;
+  const std::string chinese = folder_in_use + gbk<"  .dinggou.lock 记着：主机 "> + copy.host +
+                              gbk<"（"> + copy.build + gbk<"）上用户 "> + copy.user + gbk<" 的 "> +
+                              copy.process + gbk<" 号进程，\n  从 "> + copy.since + gbk<" 开始\n">;
   const std::string in_utf8 = harness::windows_program() ? chinese : harness::utf8_of(chinese);
   struct Case {
     const char* locale;
     std::string error;
   };
   const Case cases[] = {
-      {"LC_ALL=C", refused},
+      {"LC_ALL=C", expected::another_copy_named(copy)},
       {"LANG=zh_CN.GBK", chinese},
       {"LANG=zh_CN.UTF-8", in_utf8},
       {"LC_ALL=zh_TW.UTF-8", in_utf8},
   };
-  WorkDir dir;
-  harness::PipeRun running(dir);
-  ASSERT_TRUE(running.wait_for(expected::menu));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
     harness::Process second;
@@ -261,7 +266,7 @@ TEST(Claim, ARecordLockOnTheLockFileRefuses) {
   ::close(fd);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.error, refused);
+  EXPECT_SAME_BYTES(run.error, expected::another_copy_by_lock);
   EXPECT_FALSE(dir.exists("shangpin.dat"));
 }
 

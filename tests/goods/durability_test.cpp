@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,8 +83,8 @@ bool fault(int signal) {
 
 // Every signal whose default action ends a process, sent while an order is recorded (once the
 // order line has taken its name), acts once both files are written: never an order line
-// recorded and its count not booked. A fault acts at once, but the files are each old or new
-// and the lock file goes all the same.
+// recorded and its count not booked. A fault the system sends (as strace's injection does) acts
+// at once, but the files are each old or new and the lock file goes all the same.
 TEST(Durability, EveryEndingSignalWhileRecordingWaitsForBothFiles) {
   for (const int signal : harness::ending_signals()) {
     SCOPED_TRACE(harness::signal_name(signal));
@@ -134,6 +135,26 @@ TEST(Durability, EveryEndingSignalAtTheMenuTakesTheLockFile) {
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_SAME_BYTES(end.output, expected::menu + expected::farewell);
+}
+
+// The signals whose default lets a process go on (SIGCHLD, SIGURG, SIGWINCH, SIGCONT, as the
+// system has them), sent at the menu: the program goes on as if none had come, its lock held.
+TEST(Durability, SignalsThatEndNothingLeaveTheProgramRunning) {
+  if (harness::windows_program()) GTEST_SKIP() << "a Windows program gets no POSIX signals";
+  ASSERT_FALSE(harness::passing_signals().empty());
+  WorkDir dir;
+  harness::PipeRun run(dir);
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  for (const int signal : harness::passing_signals()) ::kill(run.pid(), signal);
+  // Browse, shown once every signal has come (each met before the program reads on).
+  run.send("1");
+  ASSERT_TRUE(run.wait_for(expected::browse()));
+  EXPECT_TRUE(dir.exists(".dinggou.lock")) << "the claim was let go";
+  run.send(expected::esc + "0");
+  const harness::Outcome end = run.finish();
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_SAME_BYTES(
+      end.output, expected::menu + expected::browse() + "\n" + expected::menu + expected::farewell);
 }
 
 // The process that `traced` (strace) runs, once it has started it.
@@ -198,6 +219,57 @@ TEST(Durability, AHeldSignalActsOnceTheOutcomeIsShown) {
     EXPECT_SAME_BYTES(end.output, shown);
     EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
     EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  }
+}
+
+// A fault that another process sends while an order is recorded (kill, sigqueue, tgkill: SIGSEGV
+// and the others a processor raises) is held as every ending signal is: both files are written
+// and the outcome shown before it acts. The program is stopped at the order line's sync, the
+// fault sent, and the program continued: the fault reaches it inside the step.
+TEST(Durability, ASentFaultWaitsForBothFiles) {
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
+  const std::string shown = expected::menu + expected::name_prompt +
+                            expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                            expected::name_count(1) + expected::proceed + "\n" +
+                            expected::entered(0, 0, 5).shown + expected::success;
+  enum class Sender { kill, queue, thread };
+  struct Case {
+    int signal;
+    Sender sender;
+  };
+  std::vector<Case> cases;
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    for (const Sender sender : {Sender::kill, Sender::queue, Sender::thread}) {
+      cases.push_back({signal, sender});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(harness::signal_name(c.signal) + (c.sender == Sender::kill    ? " by kill"
+                                                   : c.sender == Sender::queue ? " by sigqueue"
+                                                                               : " by tgkill"));
+    WorkDir dir;
+    harness::Process traced;
+    traced.wrapper =
+        harness::under_strace({"-o", dir.path("calls"), "-P", dir.path("dinggou.dat.new"), "-e",
+                               "trace=fsync", "-e", "inject=fsync:signal=STOP:when=1"});
+    harness::PipeRun run(dir, traced);
+    run.send(order_pen);
+    ASSERT_TRUE(harness::within_limit(
+        [&] { return dir.read("calls").find("--- stopped by SIGSTOP ---") != std::string::npos; }));
+    const pid_t program = traced_child(run.pid());
+    ASSERT_GT(program, 0);
+    switch (c.sender) {
+      case Sender::kill: ASSERT_EQ(::kill(program, c.signal), 0); break;
+      case Sender::queue: ASSERT_EQ(::sigqueue(program, c.signal, sigval{7}), 0); break;
+      case Sender::thread: ASSERT_EQ(::syscall(SYS_tgkill, program, program, c.signal), 0); break;
+    }
+    ::kill(program, SIGCONT);
+    const harness::Outcome end = run.finish();
+    EXPECT_TRUE(end.signal == c.signal || end.exit_code == 128 + c.signal) << end.exit_code;
+    EXPECT_SAME_BYTES(end.output, shown);
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+    EXPECT_FALSE(dir.exists(".dinggou.lock"));
   }
 }
 
@@ -333,7 +405,8 @@ TEST(Durability, OneCopyToAFolder) {
   const harness::Outcome second = harness::run_script(dir, "0", {}, {.error_captured = true});
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_EQ(second.output, "");
-  EXPECT_EQ(second.error, expected::another_copy);
+  EXPECT_SAME_BYTES(second.error,
+                    expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock"))));
   EXPECT_SAME_BYTES(snapshot(dir), before);
   ::kill(first.pid(), SIGKILL);
   first.finish();

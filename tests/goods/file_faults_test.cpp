@@ -180,7 +180,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .edit = [](auto& d) { d.write("dinggou.dat.new", "theirs"); },
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
-       .error = expected::not_made("dinggou.dat.new", "File exists"),
+       .error = expected::taken("dinggou.dat.new", "a file"),
        .catalogue = expected::catalogue_file(),
        .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "theirs"); }},
       {.what = "a FIFO at the order file's new name",
@@ -189,7 +189,7 @@ TEST(FileFaults, EveryFaultShownAndNoOrderBookedTwice) {
        .edit = [](auto& d) { ASSERT_EQ(::mkfifo(d.path("dinggou.dat.new").c_str(), 0644), 0); },
        .script = order_pen,
        .output = menu + searched_pen(0) + pen.shown + expected::cannot_open + not_recorded,
-       .error = expected::not_made("dinggou.dat.new", "File exists"),
+       .error = expected::taken("dinggou.dat.new", "a special file"),
        .catalogue = expected::catalogue_file(),
        .after = [](auto& d) { EXPECT_EQ(d.read("dinggou.dat.new"), "(no regular file)"); }},
       {.what = "a write of the order line interrupted, then tried again",
@@ -410,6 +410,112 @@ TEST(FileFaults, TheSystemsReasonInTheUsersLanguage) {
     EXPECT_EQ(run.output, "cannot open file\n");
     EXPECT_SAME_BYTES(run.error, c.error);
     EXPECT_EQ(run.exit_code, 1);
+  }
+}
+
+// A read of the catalogue that fails at a search's record k, for every k and the reasons a
+// disk or a network folder gives: that slot keeps what memory holds, every other slot has its
+// own record, standard error says why, and an order after it is booked from what the file holds.
+TEST(FileFaults, ARecordThatCannotBeReadStaysInItsSlot) {
+  if (const char* why = harness::no_strace()) GTEST_SKIP() << why;
+  int in_file[10];
+  for (int slot = 0; slot < 10; ++slot) in_file[slot] = slot + 1;
+  struct Case {
+    int read;  // the failing read of the catalogue, 1 for the first
+    const char* error;
+    const char* words;
+  };
+  std::vector<Case> cases;
+  for (int read = 1; read <= 10; ++read) cases.push_back({read, "EIO", "Input/output error"});
+  cases.push_back({7, "ENOSPC", "No space left on device"});
+  cases.push_back({3, "EACCES", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.error) + " at the read of record " + std::to_string(c.read - 1));
+    WorkDir dir;
+    harness::Process process;
+    process.wrapper = harness::under_strace(
+        {"-P", dir.path("shangpin.dat"), "-e", "trace=pread64", "-e",
+         "inject=pread64:error=" + std::string(c.error) + ":when=" + std::to_string(c.read)});
+    harness::PipeRun run(dir, process, {.error_captured = true});
+    ASSERT_TRUE(run.wait_for(menu));
+    dir.write("shangpin.dat", expected::catalogue_file(in_file));
+    // A search by name, back to the menu, and browse, which shows memory as the search left it.
+    run.send(gbk<"2钢笔\n"> + esc + "1x10\n1\naddr\nxNYx");
+    int shown[10];
+    for (int slot = 0; slot < 10; ++slot) shown[slot] = slot == c.read - 1 ? 0 : slot + 1;
+    const std::string browse = expected::browse_with_ordered(shown);
+    const expected::Line bag = expected::entered(9, 10, 1);
+    const harness::Outcome end = run.finish();
+    EXPECT_SAME_BYTES(end.output, menu + expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                                      expected::row_with_ordered(0, shown[0]) +
+                                      expected::name_count(1) + expected::proceed + "\n" + menu +
+                                      browse + "\n" + bag.shown + expected::recorded +
+                                      expected::list_header +
+                                      gbk<"  10 书包       jj            1000.00 长沙      1\n"> +
+                                      expected::confirm_question + expected::closing);
+    EXPECT_SAME_BYTES(end.error,
+                      std::string("dinggou: shangpin.dat could not be read (") + c.words +
+                          ");\n  the goods it could not read are shown as this dinggou holds "
+                          "them\n");
+    int booked[10];
+    for (int slot = 0; slot < 10; ++slot) booked[slot] = slot + 1;
+    booked[9] = 11;
+    EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(booked));
+    EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(10, 1));
+  }
+}
+
+// Something put at a new file's name while the program waits (a file, an empty folder, one
+// with files in it), or left there before it starts (a folder, which start-up does not remove):
+// it is never written through nor removed, and standard error names it as what stands in the
+// way, never as a folder that takes no file.
+TEST(FileFaults, SomethingAtANewFilesNameIsNamed) {
+  const std::string order_refused = menu + expected::name_prompt +
+                                    expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
+                                    expected::name_count(1) + expected::proceed + "\n" +
+                                    expected::entered(0, 0, 5).shown + expected::cannot_open;
+
+  struct Case {
+    const char* what;
+    const char* name;
+    bool before_start;
+    std::function<void(const WorkDir&)> put;
+    std::string output, error;
+  };
+  const auto folder = [](const char* name, bool empty) {
+    return [=](const WorkDir& d) {
+      ASSERT_EQ(::mkdir(d.path(name).c_str(), 0755), 0);
+      if (!empty) d.write(std::string(name) + "/kept", "kept");
+    };
+  };
+  const Case cases[] = {
+      {"a file at the order file's new name", "dinggou.dat.new", false,
+       [](const WorkDir& d) { d.write("dinggou.dat.new", "theirs"); }, order_refused,
+       expected::taken("dinggou.dat.new", "a file")},
+      {"an empty folder there", "dinggou.dat.new", false, folder("dinggou.dat.new", true),
+       order_refused, expected::taken("dinggou.dat.new", "a folder")},
+      {"a folder with a file in it there", "dinggou.dat.new", false,
+       folder("dinggou.dat.new", false), order_refused,
+       expected::taken("dinggou.dat.new", "a folder")},
+      {"a folder at the catalogue's new name at start-up", "shangpin.dat.new", true,
+       folder("shangpin.dat.new", false), "cannot open file\n",
+       expected::taken("shangpin.dat.new", "a folder")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    if (c.before_start) c.put(dir);
+    harness::PipeRun run(dir, {}, {.error_captured = true});
+    if (!c.before_start) {
+      ASSERT_TRUE(run.wait_for(menu));
+      c.put(dir);
+      run.send(gbk<"2钢笔\nx"> + expected::entered(0, 0, 5).typed + "NYx0");
+    }
+    const harness::Outcome end = run.finish();
+    EXPECT_SAME_BYTES(end.output.substr(0, c.output.size()), c.output);
+    EXPECT_SAME_BYTES(end.error, c.error);
+    EXPECT_TRUE(dir.exists(c.name));
+    EXPECT_FALSE(is_regular_file(dir, "dinggou.dat"));
   }
 }
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/screens.h"
@@ -167,6 +171,63 @@ TEST(Files, TheCatalogueIsReplacedWholeOrNotAtAll) {
   }
 }
 
+// Each record is read at its own place: one that cannot be read leaves its slot as memory has
+// it and moves no record after it, and the catalogue is not whole until a scan reads it again.
+// Another user's file is not read at all. What kept the scan from the file is told once.
+TEST(Files, AScanReadsEachRecordAtItsPlace) {
+  int ordered[10];
+  for (int slot = 0; slot < 10; ++slot) ordered[slot] = slot + 1;
+  const std::string file = expected::catalogue_file(ordered);
+  const auto scan_all = [](goods::Scan& scan, goods::product(&slots)[10]) {
+    for (goods::product& slot : slots) scan.load_next(slot);
+  };
+  // The file put in place of a whole catalogue's (which scans then read), the slots as memory
+  // has the built-in catalogue.
+  goods::product slots[10];
+  const auto with_file = [&](std::span<const Fault> faults, std::string_view owner) {
+    memory::reset(faults);
+    goods::begin_run();
+    EXPECT_EQ(goods::write_catalogue(goods::pro).written, goods::Written::whole);
+    memory::put("shangpin.dat", file, 0644, owner);
+    std::copy(std::begin(goods::builtin_catalogue), std::end(goods::builtin_catalogue), slots);
+  };
+  for (int failing = 1; failing <= 10; ++failing) {
+    SCOPED_TRACE("the read of record " + std::to_string(failing - 1) + " fails");
+    const Fault fault{Call::read, "shangpin.dat", failing};
+    with_file({&fault, 1}, "");
+    {
+      goods::Scan scan;
+      scan_all(scan, slots);
+      const goods::ScanTrouble trouble = scan.trouble();
+      EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::unreadable);
+      EXPECT_EQ(goods::reason_of(trouble.error, goods::Language::english).cause,
+                goods::Cause::other);
+      EXPECT_EQ(scan.trouble().kind, goods::ScanTrouble::Kind::none) << "told twice";
+    }
+    for (int slot = 0; slot < 10; ++slot) {
+      EXPECT_EQ(slots[slot].num, slot + 1) << "slot " << slot;
+      EXPECT_EQ(slots[slot].ordered, slot == failing - 1 ? 0 : slot + 1) << "slot " << slot;
+    }
+    EXPECT_FALSE(goods::catalogue_read_whole());
+    {
+      goods::Scan again;
+      scan_all(again, slots);
+      EXPECT_EQ(again.trouble().kind, goods::ScanTrouble::Kind::none);
+    }
+    EXPECT_EQ(slots[failing - 1].ordered, failing);
+    EXPECT_TRUE(goods::catalogue_read_whole());
+    EXPECT_EQ(memory::open_descriptors(), 0);
+  }
+  with_file({}, "nobody");
+  goods::Scan scan;
+  scan_all(scan, slots);
+  const goods::ScanTrouble trouble = scan.trouble();
+  EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::not_ours);
+  EXPECT_STREQ(trouble.owner, "nobody");
+  for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(slots[slot].ordered, 0) << "slot " << slot;
+  EXPECT_TRUE(goods::catalogue_read_whole());
+}
+
 // Start-up's write: not synced; a file that holds the built-in catalogue already stays as it
 // is, once the folder has taken a new file; anything else is replaced, a link too.
 TEST(Files, StartUpsWriteOfTheCatalogue) {
@@ -245,17 +306,19 @@ DialogueRun run_dialogue(const std::string& script, const std::vector<Fault>& fa
   return {std::string(console::platform::output()), status};
 }
 
+// A search by name for goods number 1, and what it shows; its line in the order list, 5 units.
+const std::string search_pen = gbk<"2钢笔\nx">;
+const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
+                                 expected::rows[0] + expected::name_count(1) + expected::proceed +
+                                 "\n";
+const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
+
 // Each fault at recording: what is shown, and what the files hold after, an order booked once
 // or not at all.
 TEST(InProcess, RecordingAndItsFaults) {
-  const std::string search_pen = gbk<"2钢笔\nx">;
-  const std::string searched_pen = expected::name_prompt + expected::name_echo(gbk<"钢笔">) +
-                                   expected::rows[0] + expected::name_count(1) + expected::proceed +
-                                   "\n";
   const expected::Line pen = expected::entered(0, 0, 5);
   const expected::Line pen_again = expected::entered(0, 0, 3, "b");
   const expected::Line dictionary = expected::entered(1, 0, 3);
-  const std::string pen_5 = gbk<"   1 钢笔       aa            2000.00 上海      5\n">;
   const std::string dictionary_3 = gbk<"   2 字典       bb            1500.00 上海      3\n">;
   const std::string order_twice = search_pen + pen.typed + "Y" + dictionary.typed + "NY";
   const std::string end = expected::confirm_question + expected::closing + "\n";
@@ -327,6 +390,33 @@ TEST(InProcess, RecordingAndItsFaults) {
   }
 }
 
+// A search that could not read a record of the catalogue: it says so, and an order is not
+// recorded from what memory holds in that record's place (it would be written back as the
+// file's), until a search has read the catalogue whole again.
+TEST(InProcess, AnOrderAfterACatalogueReadInPart) {
+  const expected::Line pen = expected::entered(0, 0, 5);
+  const std::string end = expected::confirm_question + expected::closing + expected::menu;
+  const Fault fault{Call::read, "shangpin.dat", 4};  // the first search's fourth record
+  memory::reset({&fault, 1});
+  const std::string script = search_pen + pen.typed + "NYx" + search_pen + pen.typed + "NYx0";
+  console::platform::set_input(reinterpret_cast<const unsigned char*>(script.data()),
+                               script.size());
+  EXPECT_EQ(dialogue::run_program(), 0);
+  EXPECT_SAME_BYTES(std::string(console::platform::output()),
+                    expected::menu + searched_pen + pen.shown + expected::cannot_open +
+                        expected::continue_question + expected::list_header + end + searched_pen +
+                        pen.shown + expected::recorded + expected::list_header + pen_5 + end +
+                        expected::farewell);
+  EXPECT_SAME_BYTES(std::string(console::platform::errors()),
+                    "dinggou: shangpin.dat could not be read (error 7);\n"
+                    "  the goods it could not read are shown as this dinggou holds them\n"
+                    "dinggou: shangpin.dat could not all be read, and the order is not recorded;\n"
+                    "  search again, and it is read afresh\n");
+  EXPECT_EQ(memory::listing(),
+            (std::vector<std::string>{listed("dinggou.dat", new_order),
+                                      listed("shangpin.dat", expected::catalogue_file(1, 5))}));
+}
+
 // Start-up: what it says, and where, when the folder is not its own to use or a file cannot be
 // written; a catalogue that cannot be made, or a folder held by another, ends the run before
 // the menu.
@@ -355,7 +445,7 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        expected::in_the_way("shangpin.dat.new", "nobody"),
        1,
        {listed("shangpin.dat.new", "")}},
-      {"another copy", {{Call::claim}}, nullptr, "", expected::another_copy, 1},
+      {"another copy", {{Call::claim}}, nullptr, "", expected::another_copy_by_lock, 1},
       {"another program's lock",
        {{Call::other_lock}},
        nullptr,
@@ -366,7 +456,7 @@ TEST(InProcess, StartUpAndWhatStandsInItsWay) {
        {{Call::barred}},
        nullptr,
        "",
-       expected::in_the_way(".dinggou.lock", "nobody"),
+       expected::lock_file_unreadable("nobody", false),
        1,
        {listed(".dinggou.lock", "")}},
       // No lock file, and then no catalogue either: one message says why, and what to do.

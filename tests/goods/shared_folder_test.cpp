@@ -110,6 +110,32 @@ TEST_F(SharedFolder, StartUpKeepsOnlyACatalogueOfItsOwn) {
   }
 }
 
+// Another user's catalogue moved over the program's own while it waits at its menu, in a
+// folder everyone may write: no scan reads it (its prices and stock are not the program's), each
+// says so, and the order is booked from what the program holds, into a file of its own.
+TEST_F(SharedFolder, AnotherUsersCatalogueMidRunIsNotRead) {
+  WorkDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  harness::PipeRun run(dir, with_umask_022(), {.error_captured = true});
+  ASSERT_TRUE(run.wait_for(expected::menu));
+  expected::Goods forged = expected::catalogue[0];
+  forged.price = 0.01f;
+  forged.stock = 5000;
+  plant(dir, "forged", expected::record(forged) + expected::catalogue_file().substr(88), 0644);
+  ASSERT_EQ(::rename(dir.path("forged").c_str(), dir.path("shangpin.dat").c_str()), 0);
+  run.send(order_pen);
+  const harness::Outcome end = run.finish();
+  const std::string not_read =
+      "dinggou: shangpin.dat belongs to another user (nobody) and is not read;\n"
+      "  the goods are shown as this dinggou holds them\n";
+  EXPECT_SAME_BYTES(end.error, not_read + not_read) << "the search's and the number's";
+  EXPECT_NE(end.output.find(expected::rows[0]), std::string::npos);
+  EXPECT_NE(end.output.find(expected::recorded), std::string::npos);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+  EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file(1, 5));
+  EXPECT_EQ(owned(dir, "shangpin.dat"), (Owned{0, 0644}));
+}
+
 // In a folder shared with the sticky bit, another user's file at a name the program must
 // replace or make cannot be removed: the program says whose it is and who may remove it, on
 // standard error, beside the dialogue's own words. (Root may remove anything: the program runs

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "encoding/gbk.h"
 
@@ -127,8 +128,10 @@ inline std::string folder_gone(const std::string& reason) {
 inline std::string not_moved(const std::string& name, const std::string& reason) {
   return "dinggou: " + name + ".new cannot take the place of " + name + " (" + reason + ")\n";
 }
-inline std::string not_made(const std::string& name, const std::string& reason) {
-  return "dinggou: " + name + " cannot be made (" + reason + ")\n";
+// Something put at a new file's name while the program ran: `what` it is.
+inline std::string taken(const std::string& name, const std::string& what) {
+  return "dinggou: " + name + ", where dinggou makes its new file,\n  is taken by " + what +
+         "; remove it, and dinggou can write the file again\n";
 }
 inline std::string not_written(const std::string& name, const std::string& reason) {
   return "dinggou: " + name + " could not be written (" + reason + ")\n";
@@ -141,6 +144,47 @@ inline std::string named_elsewhere(const std::string& host, const std::string& b
   return "dinggou: .dinggou.lock says that a dinggou elsewhere uses this folder:\n  on " + host +
          " (" + build + "), user " + user + ", since " + since +
          ";\n  if it runs no more, remove .dinggou.lock and start dinggou again\n";
+}
+// The copy a lock file's line names, as the refusals name it.
+struct Copy {
+  std::string process, host, build, user, since;
+};
+// The copy the line `line` names (the fields of the line: its build, process, start, time, host,
+// then the tagged boot and pid namespace where it has them, then the user to its end).
+inline Copy copy_in(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (fields.size() < 6 && at < line.size()) {
+    const std::size_t blank = line.find(' ', at);
+    if (blank == std::string::npos) break;
+    fields.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  for (const char* tag : {"boot:", "pidns:"}) {
+    if (line.compare(at, std::strlen(tag), tag) == 0) at = line.find(' ', at) + 1;
+  }
+  if (fields.size() < 6) return {};
+  return {fields[2], fields[5], fields[1], line.substr(at, line.find('\n', at) - at), fields[4]};
+}
+inline std::string another_copy_named(const Copy& c) {
+  return another_copy + "  .dinggou.lock names process " + c.process + " on " + c.host + " (" +
+         c.build + "), user " + c.user + ",\n  since " + c.since + "\n";
+}
+inline const std::string another_copy_by_lock =
+    another_copy + "  (it holds the lock on .dinggou.lock)\n";
+inline std::string copy_unseen(const Copy& c) {
+  return "dinggou: .dinggou.lock names a dinggou that may be running in this folder:\n  process " +
+         c.process + " on " + c.host + " (" + c.build + "), user " + c.user + ", since " + c.since +
+         ";\n  this user cannot see that process: if it runs no more,\n"
+         "  remove .dinggou.lock and start dinggou again\n";
+}
+inline std::string lock_file_unreadable(const std::string& owner, bool removable) {
+  return "dinggou: .dinggou.lock belongs to " + owner +
+         ", and this user may not read it:\n"
+         "  whether a dinggou of theirs uses this folder cannot be told;\n" +
+         (removable
+              ? std::string("  if none does, remove .dinggou.lock and start dinggou again\n")
+              : "  if none does, " + owner + " or the folder's owner can remove .dinggou.lock\n");
 }
 inline std::string in_the_way(const std::string& name, const std::string& owner) {
   return "dinggou: " + name + " belongs to another user (" + owner +

@@ -89,8 +89,15 @@ std::vector<std::string> environment_of(const Process& process) {
   if (windows_program()) {
     // wine finds its prefix and its server as the test run has set them up.
     // TMPDIR among them: where it is set, wine's server is found through it.
+    // One the process gives itself (another user's wine) stands alone: wine takes the last.
+    const auto given = [&](const std::string& name) {
+      for (const std::string& variable : process.environment) {
+        if (variable.starts_with(name + "=")) return true;
+      }
+      return false;
+    };
     for (const char* name : {"HOME", "TMPDIR", "WINEPREFIX", "WINESERVER", "WINELOADER"}) {
-      if (const char* value = std::getenv(name)) {
+      if (const char* value = std::getenv(name); value != nullptr && !given(name)) {
         environment.push_back(std::string(name) + "=" + value);
       }
     }

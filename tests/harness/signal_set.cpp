@@ -29,30 +29,40 @@ void do_nothing(int) {}
   ::_exit(0);
 }
 
-bool ends_by_default(int signal) {
+enum class Default { ends, stops, goes_on, not_caught };
+
+Default default_of(int signal) {
   const pid_t child = ::fork();
   if (child == 0) raise_in_child(signal);
-  if (child < 0) return false;
+  if (child < 0) return Default::not_caught;
   int status = 0;
   (void)::waitpid(child, &status, WUNTRACED);
   if (WIFSTOPPED(status)) {
     ::kill(child, SIGKILL);
     (void)::waitpid(child, &status, 0);
-    return false;
+    return Default::stops;
   }
-  return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == signal) return Default::ends;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Default::goes_on : Default::not_caught;
+}
+
+std::vector<int> signals_whose_default(Default action) {
+  std::vector<int> found;
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (default_of(signal) == action) found.push_back(signal);
+  }
+  return found;
 }
 
 }  // namespace
 
 const std::vector<int>& ending_signals() {
-  static const std::vector<int> all = [] {
-    std::vector<int> found;
-    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
-      if (ends_by_default(signal)) found.push_back(signal);
-    }
-    return found;
-  }();
+  static const std::vector<int> all = signals_whose_default(Default::ends);
+  return all;
+}
+
+const std::vector<int>& passing_signals() {
+  static const std::vector<int> all = signals_whose_default(Default::goes_on);
   return all;
 }
 

@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,6 +126,41 @@ TEST(Terminal, ADumbTerminalIsEditedOnPlainly) {
     return std::string();
   });
   EXPECT_EQ(failed, "");
+}
+
+// In a step that holds the signals, a fault another process sends waits for the step's end,
+// and then ends the process as it would have; a fault of the process's own (here an illegal
+// instruction) ends it at once. Each in a child, which says how far it came.
+TEST(Signals, ASentFaultWaitsForTheStepAndAFaultOfOnesOwnDoesNot) {
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "its own fault" : "a fault sent by kill");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(report[0]);
+      const rlimit no_core{0, 0};
+      (void)::setrlimit(RLIMIT_CORE, &no_core);
+      platform::posix::install_handlers();
+      platform::hold_signals();
+      if (own) __builtin_trap();
+      ::kill(::getpid(), SIGSEGV);
+      (void)!::write(report[1], "went on", 7);
+      platform::let_signals_go();
+      (void)!::write(report[1], " and past its end", 17);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), own ? SIGILL : SIGSEGV);
+    EXPECT_EQ(said, own ? "" : "went on");
+  }
 }
 
 }  // namespace

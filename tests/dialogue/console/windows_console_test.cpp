@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,7 +164,24 @@ TEST_F(WineClaim, TheSameFolderByAnotherNameIsRefused) {
   EXPECT_SAME_BYTES(dir.read("shangpin.dat"), expected::catalogue_file());
 }
 
-const std::string& refused = expected::another_copy;
+// The refusal of a copy while another holds the folder: named as the lock file's line names it.
+std::string refused_in(const WorkDir& dir) {
+  return expected::another_copy_named(expected::copy_in(dir.read(".dinggou.lock")));
+}
+
+// A copy started as `second` in `dir`, where `first` runs at its menu, is refused and touches
+// nothing; the first then leaves, and its lock file goes with it.
+void expect_second_refused(const WorkDir& dir, harness::PipeRun& first,
+                           const harness::Process& second) {
+  const std::string refused = refused_in(dir);
+  const harness::Outcome other = harness::run_script(dir, "0", second, {.error_captured = true});
+  EXPECT_EQ(other.exit_code, 1);
+  EXPECT_EQ(other.output, "");
+  EXPECT_SAME_BYTES(other.error, refused);
+  first.send("0");
+  EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+  EXPECT_FALSE(dir.exists(".dinggou.lock"));
+}
 
 // The program built for this system and the Windows program meet each other's claim in one
 // folder, whichever starts first: wine makes the Windows program's lock a POSIX record lock,
@@ -176,14 +194,7 @@ TEST_F(WineClaim, TheProgramForLinuxAndTheWindowsProgramRefuseEachOther) {
     WorkDir dir;
     harness::PipeRun first(dir, linux_first ? here : windows);
     ASSERT_TRUE(first.wait_for(expected::menu));
-    const harness::Outcome second =
-        harness::run_script(dir, "0", linux_first ? windows : here, {.error_captured = true});
-    EXPECT_EQ(second.exit_code, 1);
-    EXPECT_EQ(second.output, "");
-    EXPECT_EQ(second.error, refused);
-    first.send("0");
-    EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
-    EXPECT_FALSE(dir.exists(".dinggou.lock"));
+    expect_second_refused(dir, first, linux_first ? windows : here);
   }
 }
 
@@ -205,15 +216,105 @@ TEST_F(WineClaim, TwoWineServersOneFolder) {
   ASSERT_TRUE(first.wait_for(expected::menu));
   harness::Process elsewhere;
   elsewhere.environment = {"TMPDIR=" + other_tmp.path()};
+  const std::string refused = refused_in(dir);
   for (int copy = 0; copy < 2; ++copy) {
     const harness::Outcome other =
         harness::run_script(dir, "0", elsewhere, {.error_captured = true});
     EXPECT_EQ(other.exit_code, 1);
-    EXPECT_EQ(other.error, refused);
+    EXPECT_SAME_BYTES(other.error, refused);
     EXPECT_TRUE(dir.exists(".dinggou.lock"));
   }
   first.send("0");
   EXPECT_SAME_BYTES(first.finish().output, expected::menu + expected::farewell);
+  (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
+}
+
+// A wine of the user nobody's own, in a prefix of its own made for the test: what another user
+// of the machine runs the Windows program in. Its server goes at the end.
+class NobodysWine {
+ public:
+  NobodysWine() {
+    if (::geteuid() != 0) {
+      why_not_ = "not root: the program cannot be run as another user";
+      return;
+    }
+    if (::chown(home_.path().c_str(), harness::nobody, harness::nobody) != 0) {
+      why_not_ = "no home of nobody's own can be made";
+      return;
+    }
+    const std::string made = output_of(as_nobody() + "wineboot -i </dev/null 2>&1 >/dev/null; " +
+                                       as_nobody() + "wine cmd /c echo wine-runs </dev/null 2>&1");
+    if (made.find("wine-runs") == std::string::npos)
+      why_not_ = "wine does not run as nobody: " + made;
+  }
+  ~NobodysWine() { (void)!std::system((as_nobody() + "wineserver -k 2>/dev/null").c_str()); }
+  const std::string& why_not() const { return why_not_; }
+  // The program run as nobody in this wine.
+  harness::Process process() const {
+    harness::Process process;
+    process.user = harness::nobody;
+    process.environment = {"HOME=" + home_.path(), "WINEPREFIX=" + home_.path("wine")};
+    return process;
+  }
+
+ private:
+  std::string as_nobody() const {
+    return "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "
+           "HOME=" +
+           quoted(home_.path()) + " WINEPREFIX=" + quoted(home_.path("wine")) +
+           " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ";
+  }
+  WorkDir home_;
+  std::string why_not_;
+};
+
+// A lock file another user made that this user may not open (the Windows program's own under a
+// wine server whose umask was 077, before it let everyone read it): its copy may be running, so
+// the Windows program refuses, as the program for Linux does, never runs beside it, and leaves
+// the file as it found it.
+TEST_F(WineClaim, ALockFileThatCannotBeReadIsNeverTaken) {
+  const NobodysWine wine;
+  if (!wine.why_not().empty()) GTEST_SKIP() << wine.why_not();
+  WorkDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string line = "dinggou windows 32 134435978591180370 2027-01-05T04:44:19Z VM root\n";
+  dir.write(".dinggou.lock", line);
+  ASSERT_EQ(::chmod(dir.path(".dinggou.lock").c_str(), 0600), 0);
+  const harness::Outcome run =
+      harness::run_script(dir, "1x1\n5\naddr\nxNY", wine.process(), {.error_captured = true});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_SAME_BYTES(run.error, expected::lock_file_unreadable("another user", true));
+  EXPECT_SAME_BYTES(dir.read(".dinggou.lock"), line);
+  EXPECT_FALSE(dir.exists("shangpin.dat"));
+}
+
+// Under a wine server whose umask is 077, the lock file the Windows program makes is still one
+// every user may read, so that another user's copy of the program for Linux, in a folder everyone
+// may write, finds the folder taken and is refused: never two copies booking in one folder.
+TEST_F(WineClaim, TheLockFileIsReadableWhateverTheUmask) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: the program cannot be run as another user";
+  WorkDir dir, other_tmp;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  harness::Process narrow;  // a server of its own, started by this wine with this umask
+  narrow.umask = 077;
+  narrow.environment = {"TMPDIR=" + other_tmp.path()};
+  const std::string probe =
+      output_of("cd / && umask 077 && " + harness::with_programs_environment() + "TMPDIR=" +
+                quoted(other_tmp.path()) + " wine cmd /c echo wine-runs </dev/null 2>&1");
+  if (probe.find("wine-runs") == std::string::npos) {
+    GTEST_SKIP() << "wine itself fails under a second server here, running its own cmd: " << probe;
+  }
+  harness::PipeRun first(dir, narrow);
+  ASSERT_TRUE(first.wait_for(expected::menu));
+  struct stat status = {};
+  ASSERT_EQ(::stat(dir.path(".dinggou.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0044, 0044u) << std::oct << status.st_mode;
+  EXPECT_EQ(status.st_mode & 0002, 0u) << std::oct << status.st_mode;
+  harness::Process other;
+  other.built_here = true;
+  other.user = harness::nobody;
+  expect_second_refused(dir, first, other);
   (void)!std::system(("TMPDIR=" + quoted(other_tmp.path()) + " wineserver -k 2>/dev/null").c_str());
 }
 
