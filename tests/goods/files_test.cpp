@@ -115,7 +115,7 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
       memory::put(name, c.at_name);
     }
     if (c.file_at_new_name) memory::put(new_name, "theirs");
-    EXPECT_EQ(goods::write_order_line(pen_line()), c.written);
+    EXPECT_EQ(goods::write_order_line(pen_line()).written, c.written);
     EXPECT_EQ(memory::listing(), c.after);
     EXPECT_EQ(memory::open_descriptors(), 0);
   }
@@ -200,8 +200,7 @@ TEST(Files, AScanReadsEachRecordAtItsPlace) {
       scan_all(scan, slots);
       const goods::ScanTrouble trouble = scan.trouble();
       EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::unreadable);
-      EXPECT_EQ(goods::reason_of(trouble.error, goods::Language::english).cause,
-                goods::Cause::other);
+      EXPECT_EQ(goods::reason_of(trouble.error, io::Language::english).cause, io::Cause::other);
       EXPECT_EQ(scan.trouble().kind, goods::ScanTrouble::Kind::none) << "told twice";
     }
     for (int slot = 0; slot < 10; ++slot) {
