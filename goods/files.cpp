@@ -7,7 +7,7 @@
 
 #include "system/byte_io.h"
 #include "system/claim.h"
-#include "system/files.h"
+#include "system/file_system.h"
 
 namespace goods {
 namespace fs = file_system;

@@ -1,6 +1,6 @@
 #pragma once
 // The words that the data files (goods/files.h) and the doors of the system under them
-// (files.h, claim.h) share: the lock file's name, what a claim of the folder comes to, what
+// (file_system.h, claim.h) share: the lock file's name, what a claim of the folder comes to, what
 // stands at a name, and what bars a claim.
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 #include <cerrno>
 
-#include "system/posix/parts.h"
+#include "system/posix/posix_parts.h"
 
 namespace goods::file_system {
 namespace {

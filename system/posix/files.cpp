@@ -2,15 +2,14 @@
 // bits it is to have, fsync, rename over the name and fsync of the folder; files opened for
 // reading with O_NOFOLLOW and O_NONBLOCK; owners told by their user's name.
 
-#include "system/files.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "system/posix/parts.h"
+#include "system/file_system.h"
+#include "system/posix/posix_parts.h"
 
 namespace goods::file_system {
 namespace {

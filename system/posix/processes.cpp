@@ -14,7 +14,7 @@
 #include <ctime>
 
 #include "system/byte_io.h"
-#include "system/posix/parts.h"
+#include "system/posix/posix_parts.h"
 #include "system/utc.h"
 
 namespace goods::file_system::posix {

@@ -17,7 +17,7 @@
 #include <ctime>
 
 #include "system/byte_io.h"
-#include "system/posix/parts.h"
+#include "system/posix/posix_parts.h"
 
 namespace goods::file_system::posix {
 namespace {

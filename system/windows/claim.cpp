@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "system/claim.h"
-#include "system/windows/parts.h"
+#include "system/windows/windows_parts.h"
 
 namespace goods::file_system {
 namespace {

@@ -2,8 +2,6 @@
 // then a replacing, write-through move over the name (a plain rename fails where the name
 // exists); what stands at a name from its attributes.
 
-#include "system/files.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -11,7 +9,8 @@
 
 #include <cstdio>
 
-#include "system/windows/parts.h"
+#include "system/file_system.h"
+#include "system/windows/windows_parts.h"
 
 namespace goods::file_system {
 namespace {

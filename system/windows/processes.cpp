@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "system/utc.h"
-#include "system/windows/parts.h"
+#include "system/windows/windows_parts.h"
 
 namespace goods::file_system::windows {
 namespace {

@@ -10,7 +10,7 @@
 #include "encoding/gbk.h"
 #include "system/byte_io.h"
 #include "system/claim.h"
-#include "system/files.h"
+#include "system/file_system.h"
 
 namespace goods::file_system {
 namespace {

@@ -2,8 +2,6 @@
 // against a temporary folder (links, FIFOs, a folder, a file size limit, kept permission bits,
 // the claim).
 
-#include "system/files.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +15,7 @@
 
 #include "system/byte_io.h"
 #include "system/claim.h"
+#include "system/file_system.h"
 
 namespace {
 
