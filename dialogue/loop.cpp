@@ -20,27 +20,28 @@ Screen end_of_input(Flow&) {
   return Screen::finished;
 }
 
+// The start-up write's own words, each printed as a line.
+constexpr CatalogueWords start_up_words = {"cannot open file", "file write error", true};
+
 Started start_up() {
   const goods::Claimed claimed = goods::claim_folder();
   say_claim(claimed);
   const goods::Claim claim = claimed.claim;
-  // In a folder that takes no file the catalogue's write fails too, and says so.
+  // In a folder that takes no file the catalogue's write fails too: it says so, the claim having
+  // said why.
   const bool may_go_on = claim == goods::Claim::ours || claim == goods::Claim::none ||
                          claim == goods::Claim::unwritable;
   if (!may_go_on) return Started::no;
   goods::begin_run();
   // Every start writes the same built-in catalogue: replaced whole, without the syncs.
   const goods::CatalogueWrite written = goods::write_catalogue(goods::pro, goods::Durably::no);
-  if (written.written == goods::Written::not_in_place) {
-    if (claim != goods::Claim::unwritable) say_what_stands_in_the_way();  // said already
-    console::print_line("cannot open file");
-    return Started::no;
+  report_catalogue_write(written, start_up_words, claim == goods::Claim::unwritable);
+  switch (written.written) {
+    case goods::Written::whole: return Started::yes;
+    case goods::Written::not_whole: return Started::without_catalogue;
+    case goods::Written::not_in_place: break;
   }
-  for (int i = 0; i < written.short_records; ++i) console::print_line("file write error");
-  if (!written.synced) console::print_line("file write error");
-  if (written.written == goods::Written::whole) return Started::yes;
-  say_not_written(goods::catalogue_file);
-  return Started::without_catalogue;
+  return Started::no;
 }
 
 void run() {

@@ -1,6 +1,5 @@
 #include "dialogue/messages.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "dialogue/console/console.h"
@@ -19,7 +18,6 @@ struct Message {
   const char* chinese_windows = nullptr;  // GBK; nullptr where it is the same
 };
 
-// Each within 79 columns, so that an 80-column console wraps none.
 constexpr Message another_copy = {
     "dinggou: another dinggou is running in this folder; wait until it has ended\n",
     gbk<"dinggou：另一个 dinggou 正在这个目录中运行，请等它退出后再启动\n">,
@@ -198,12 +196,12 @@ constexpr Message not_recorded_from_a_part = {
     gbk<"dinggou：shangpin.dat 没能全部读出，这份订单没有记录；\n"
         "  请再查找一次，程序会重新读取它\n">};
 
-goods::Language users_language() {
-  return console::user_reads_chinese() ? goods::Language::chinese : goods::Language::english;
+io::Language users_language() {
+  return console::user_reads_chinese() ? io::Language::chinese : io::Language::english;
 }
 
 const char* in_language(const Message& message) {
-  if (users_language() == goods::Language::english) return message.english;
+  if (users_language() == io::Language::english) return message.english;
   const bool windows_words = console::help_facts().folder == console::HelpFacts::Folder::wenjianjia;
   return windows_words && message.chinese_windows != nullptr ? message.chinese_windows
                                                              : message.chinese;
@@ -252,10 +250,10 @@ void say_unwritable(int error) {
   const goods::Reason why = reason(error);
   const Message* around = no_new_file;
   switch (why.cause) {
-    case goods::Cause::no_permission:
-    case goods::Cause::read_only:
-    case goods::Cause::none: around = unwritable; break;
-    case goods::Cause::gone: around = folder_gone; break;
+    case io::Cause::no_permission:
+    case io::Cause::read_only:
+    case io::Cause::none: around = unwritable; break;
+    case io::Cause::gone: around = folder_gone; break;
     default: break;
   }
   say_in_parts({in_language(around[0]), why.words, in_language(around[1])});
@@ -272,7 +270,7 @@ void say_no_lock(int error) {
 // A named copy's message; `what` says more of its system, after the build.
 void say_copy(const CopyWords& words, const goods::LockOwner& copy, const char* what = "") {
   const goods::Digits process = goods::digits_of(copy.process);
-  if (users_language() == goods::Language::chinese) {
+  if (users_language() == io::Language::chinese) {
     const char* const* w = words.chinese;
     const bool windows_words =
         console::help_facts().folder == console::HelpFacts::Folder::wenjianjia;
@@ -359,30 +357,38 @@ void say_write_error(int error) {
   say_in_parts({in_language(write_error[0]), why.words, in_language(write_error[1])});
 }
 
-void say_not_written(const char* name) {
-  const goods::Reason why = reason(goods::not_whole_reason());
-  say_in_parts({in_language(not_written[0]), name, in_language(not_written[1]), why.words,
-                in_language(not_written[2])});
-}
-
-void say_what_stands_in_the_way() {
-  char owner[goods::owner_size];
-  if (const char* name = goods::in_the_way(owner)) return say_owned(name, owner);
-  const goods::NotInPlace failed = goods::not_in_place();
-  if (failed.name == nullptr) return;
-  const goods::Reason why = reason(failed.error);
-  if (failed.making && why.cause == goods::Cause::exists) {  // the folder takes files
-    const auto what = static_cast<int>(goods::standing_at(failed.name));
-    return say_in_parts({in_language(taken_name[0]), failed.name, in_language(taken_name[1]),
+void say_why_not_written(const goods::FileWrite& written) {
+  const goods::Reason why = reason(written.error);
+  if (written.written == goods::Written::not_whole) {
+    return say_in_parts({in_language(not_written[0]), written.name, in_language(not_written[1]),
+                         why.words, in_language(not_written[2])});
+  }
+  if (written.written != goods::Written::not_in_place) return;
+  const char* at = written.making ? written.new_name : written.name;
+  if (written.in_the_way) return say_owned(at, written.owner);
+  if (written.making && why.cause == io::Cause::exists) {  // the folder takes files
+    const auto what = static_cast<int>(written.standing);
+    return say_in_parts({in_language(taken_name[0]), at, in_language(taken_name[1]),
                          in_language(standing_words[what]), in_language(taken_name[2])});
   }
-  if (failed.making) return say_unwritable(failed.error);
-  const char* target = failed.name;
-  // By its name: the same text in two files is not always one in memory (a Windows build).
-  const char* moved = std::strcmp(target, goods::catalogue_file) == 0 ? goods::catalogue_file_new
-                                                                      : goods::order_file_new;
-  say_in_parts({in_language(not_moved[0]), moved, in_language(not_moved[1]), target,
-                in_language(not_moved[2]), why.words, in_language(not_moved[3])});
+  if (written.making) return say_unwritable(written.error);
+  say_in_parts({in_language(not_moved[0]), written.new_name, in_language(not_moved[1]),
+                written.name, in_language(not_moved[2]), why.words, in_language(not_moved[3])});
+}
+
+void report_catalogue_write(const goods::CatalogueWrite& written, const CatalogueWords& words,
+                            bool folder_told) {
+  if (written.written == goods::Written::not_in_place) {
+    console::print_line(words.cannot_open);
+    if (!folder_told) say_why_not_written(written);
+    return;
+  }
+  const int not_written_count = written.short_records + (written.synced ? 0 : 1);
+  for (int i = 0; i < not_written_count; ++i) {
+    words.not_written_as_line ? console::print_line(words.not_written)
+                              : console::print(words.not_written);
+  }
+  say_why_not_written(written);
 }
 
 void say_scan_trouble(goods::Scan& scan) {

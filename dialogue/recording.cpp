@@ -20,6 +20,8 @@ using goods::userpro;
 
 constexpr const char* cannot_open = gbk<" 不能打开文件 !">;
 constexpr const char* not_written = gbk<" 写入文件错误 ">;
+// The catalogue's rewrite after an order: each record not written on the line it left.
+constexpr CatalogueWords rewrite_words = {cannot_open, not_written, false};
 
 void complete_line(goods::userproduct& line, const goods::product& goods) {
   line.num = goods.num;
@@ -29,35 +31,25 @@ void complete_line(goods::userproduct& line, const goods::product& goods) {
   goods::copy_text(line.type, goods.type);
 }
 
-void rewrite_catalogue() {
-  const goods::CatalogueWrite written = goods::write_catalogue(pro);
-  if (written.written == goods::Written::not_in_place) {
-    console::print_line(cannot_open);
-    say_what_stands_in_the_way();
-  }
-  for (int i = 0; i < written.short_records; ++i) console::print(not_written);
-  if (!written.synced) console::print(not_written);
-  if (written.written == goods::Written::not_whole) say_not_written(goods::catalogue_file);
-}
-
 bool is_key(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
 
 // Writes the order line and books it, once it is in place and on the disk, and tells the user.
 void record(goods::userproduct& line) {
-  switch (goods::write_order_line(line)) {
+  const goods::FileWrite written = goods::write_order_line(line);
+  switch (written.written) {
     case goods::Written::not_in_place:
       console::print_line(cannot_open);
-      say_what_stands_in_the_way();
+      say_why_not_written(written);
       break;
     case goods::Written::not_whole:
       console::print(not_written);
-      say_not_written(goods::order_file);
+      say_why_not_written(written);
       break;
     case goods::Written::whole:
       console::print_line(gbk<"\n\n 您已成功订购！谢谢使用！ \n">);
       pro[dgs].ordered += line.quantity;
       ++j;
-      rewrite_catalogue();
+      report_catalogue_write(goods::write_catalogue(pro), rewrite_words, false);
       break;
   }
 }

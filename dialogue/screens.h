@@ -40,8 +40,10 @@ struct Flow {
 // A whole run, from the start-up write of the catalogue to the end of the dialogue, with the
 // run-wide state as it is at the start of the program; its exit status.
 int run_program();
-// Start-up: claims the folder and writes the catalogue file. `no` if another copy of the
-// program runs in the folder, or if the catalogue file cannot be made: the program then ends;
+// Start-up: claims the folder and writes the catalogue file. `no` where the folder is not this
+// run's to use (another copy runs in it, or may: its lock, or its line in the lock file; another
+// program holds the folder's lock; another user's lock file, or a folder, bars the lock file's
+// name) or where no catalogue file can be made or put in place: the program then ends;
 // `without_catalogue` where the file could not be written whole (a full disk): the dialogue
 // goes on, and the run fails all the same.
 enum class Started { no, yes, without_catalogue };

@@ -29,17 +29,18 @@ bool utf8_continues(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
+// Whether the `size` bytes at `bytes` are one valid character.
+bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
+  return size > 0 && size == utf8_size(bytes[0]) && (size > 1 || bytes[0] < 0x80) &&
+         utf8_continues(bytes, size);
+}
+
 }  // namespace
 
 std::size_t utf8_at(const unsigned char* bytes, std::size_t length) {
   std::size_t size = 1;
   while (size < length && size < utf8_size(bytes[0]) && utf8_continues(bytes, size + 1)) ++size;
   return size;
-}
-
-bool is_valid_utf8(const unsigned char* bytes, std::size_t size) {
-  return size > 0 && size == utf8_size(bytes[0]) && (size > 1 || bytes[0] < 0x80) &&
-         utf8_continues(bytes, size);
 }
 
 std::size_t shown_safely(const unsigned char* utf8, std::size_t size, char* out) {

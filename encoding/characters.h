@@ -25,10 +25,8 @@ bool is_whole(const unsigned char* bytes, std::size_t size, bool utf8);
 bool begins_character(const unsigned char* bytes, std::size_t size, bool utf8);
 
 // UTF-8: the length of the character at the start of `bytes`, of which `length` are there, valid
-// or not (an invalid one ends where its next byte could not continue it); and whether the
-// `size` bytes there are one valid character.
+// or not (an invalid one ends where its next byte could not continue it).
 std::size_t utf8_at(const unsigned char* bytes, std::size_t length);
-bool is_valid_utf8(const unsigned char* bytes, std::size_t size);
 // UTF-8 text a system gave (a user's name, a host's) as a terminal may be given it: each valid
 // character as it is but the controls, C0 ones and DEL as ^@ to ^_ and ^?, C1 ones (which a
 // terminal may take for the start of a sequence) as '?', and each byte that begins no valid

@@ -13,9 +13,10 @@
 // a file that already holds exactly the built-in catalogue stays as it is (the folder having
 // shown, by the new file it let the program make, that the catalogue could be written).
 
-#include "goods/folder.h"
-#include "goods/lock_owner.h"
 #include "goods/records.h"
+#include "system/byte_io.h"
+#include "system/claim.h"
+#include "system/words.h"
 
 namespace goods {
 
@@ -24,16 +25,7 @@ inline constexpr const char* order_file = "dinggou.dat";
 inline constexpr const char* catalogue_file_new = "shangpin.dat.new";
 inline constexpr const char* order_file_new = "dinggou.dat.new";
 
-// What the claim of the folder came to, with what stands in its way where it was refused.
-struct Claimed {
-  Claim claim;
-  int error;        // the system's reason (unwritable, not_a_file, none); 0 where it gave none
-  bool names_copy;  // the lock file names the copy in the way (another_copy, named_elsewhere)
-  NamedCopy copy;   // that copy, as this one judged it, where it names one
-  bool barred;      // what bars the claim is known (lock_file_barred)
-  Barring barring;  // that
-};
-// Claims the working folder for this run (see file_system.h) and removes what a crashed run
+// Claims the working folder for this run (see system/claim.h) and removes what a crashed run
 // left in it; where the folder is not the program's to use, nothing is touched.
 [[nodiscard]] Claimed claim_folder();
 // At the end of the run: what the claim made goes. In a signal handler, the second.
@@ -49,8 +41,26 @@ enum class Written {
 // How a write reaches the disk: synced before it takes the name, or as the system writes it out.
 enum class Durably { yes, no };
 
-struct CatalogueWrite {
+// What came of the write of a data file, with what kept it from being whole: the file, its new
+// file, which of the two names the new file could not be put at and what stands there, and the
+// system's reason.
+struct FileWrite {
   Written written;
+  const char* name;      // the data file: catalogue_file or order_file
+  const char* new_name;  // the new file beside it
+  // Not in place: whether it was the new file that could not be made (else it could not take
+  // the name's place), and whether another user's file stands at that name, and whose.
+  bool making;
+  bool in_the_way;
+  char owner[owner_size];
+  // The new file not made for something at its name (io::Cause::exists): what stands there.
+  Standing standing;
+  // The system's reason for the call that failed: the making or the renaming where it is not in
+  // place, else the first write, sync or close that failed; 0 where none did.
+  int error;
+};
+
+struct CatalogueWrite : FileWrite {
   int short_records;  // records not written whole
   bool synced;        // false if the records were written but could not be synced
 };
@@ -99,33 +109,14 @@ class Scan {
 [[nodiscard]] bool catalogue_read_whole();
 
 // The order file holding `line` alone.
-[[nodiscard]] Written write_order_line(const userproduct& line);
-
-// Where the last write was not made: the name it could not put its file at (nullptr where it
-// was), whether that is the new file, which could not be made (else the new file could not take
-// the name's place), and the system's reason.
-struct NotInPlace {
-  const char* name;
-  bool making;
-  int error;
-};
-[[nodiscard]] NotInPlace not_in_place();
-// Where the last write's bytes did not all reach the disk (not_whole, or not synced): the
-// system's reason for the first call that failed (a write, a sync, a close).
-[[nodiscard]] int not_whole_reason();
-// What stands at `name`.
-[[nodiscard]] Standing standing_at(const char* name);
-// Where the last write was not made because another user's file stands at one of its names
-// (the new file's, or the one it was to replace): that name, with its owner in `owner`; else
-// nullptr.
-[[nodiscard]] const char* in_the_way(char (&owner)[owner_size]);
+[[nodiscard]] FileWrite write_order_line(const userproduct& line);
 
 // The system's reason for a failed call: what it comes to, and the system's own words for it in
 // the language of the message it goes into (GBK).
 struct Reason {
-  Cause cause;
-  char words[words_size];
+  io::Cause cause;
+  char words[io::words_size];
 };
-[[nodiscard]] Reason reason_of(int error, Language language);
+[[nodiscard]] Reason reason_of(int error, io::Language language);
 
 }  // namespace goods

@@ -6,8 +6,8 @@
 #include "dialogue/console/editing.h"
 #include "dialogue/console/line_source.h"
 #include "dialogue/console/output.h"
-#include "dialogue/console/platform.h"
 #include "dialogue/console/typed.h"
+#include "system/platform.h"
 
 namespace console {
 namespace {

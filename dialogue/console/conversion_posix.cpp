@@ -11,9 +11,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dialogue/console/platform.h"
+#include "dialogue/console/limits.h"
 #include "dialogue/console/posix.h"
 #include "encoding/characters.h"
+#include "system/byte_io.h"
+#include "system/platform.h"
 
 namespace console::platform {
 namespace {
@@ -127,11 +129,11 @@ bool posix::write_converted(const char* bytes, std::size_t size) {
   const std::size_t taken = convert(to_terminal, bytes, size, out, shown_as_question_mark);
   if (taken < size)
     unfinished[unfinished_size++] = bytes[taken];  // a lead byte: at most one is left
-  return write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
+  return io::write_all(STDOUT_FILENO, converted, static_cast<std::size_t>(out - converted));
 }
 
 bool posix::finish_output() {
-  const bool written = unfinished_size == 0 || write_all(STDOUT_FILENO, "?", 1);
+  const bool written = unfinished_size == 0 || io::write_all(STDOUT_FILENO, "?", 1);
   unfinished_size = 0;
   return written;
 }

@@ -11,8 +11,8 @@
 #include "dialogue/console/keys.h"
 #include "dialogue/console/line_editor.h"
 #include "dialogue/console/output.h"
-#include "dialogue/console/platform.h"
 #include "dialogue/console/text.h"
+#include "system/platform.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 #include "dialogue/console/keys.h"
 
-#include "dialogue/console/platform.h"
 #include "encoding/characters.h"
+#include "system/platform.h"
 
 namespace console {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dialogue/console/platform.h"
+#include "dialogue/console/limits.h"
 #include "dialogue/console/text.h"
 #include "dialogue/console/words.h"
 

@@ -1,5 +1,7 @@
 #include "dialogue/console/output.h"
 
+#include "system/platform.h"
+
 namespace console {
 // Out of line, so that put() stays small.
 [[gnu::noinline]] void put_in_parts(Output& out, const char* bytes, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dialogue/console/platform.h"
+#include "dialogue/console/limits.h"
 #include "dialogue/console/written_rows.h"
 
 namespace console {

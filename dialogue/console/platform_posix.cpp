@@ -23,10 +23,12 @@
 #include <initializer_list>
 
 #include "dialogue/console/command_line.h"
-#include "dialogue/console/platform.h"
+#include "dialogue/console/limits.h"
 #include "dialogue/console/posix.h"
 #include "encoding/characters.h"
 #include "encoding/gbk.h"
+#include "system/byte_io.h"
+#include "system/platform.h"
 
 namespace console::platform {
 namespace {
@@ -242,7 +244,7 @@ void leave_key_mode() {
 namespace {
 
 bool write_output(const char* bytes, std::size_t size) {
-  if (!converting_output) return posix::write_all(STDOUT_FILENO, bytes, size);
+  if (!converting_output) return io::write_all(STDOUT_FILENO, bytes, size);
   bool written = true;
   for (std::size_t part; size > 0; bytes += part, size -= part) {
     part = size < write_size ? size : write_size;  // what the conversion has room for
@@ -268,7 +270,7 @@ char message[4096];
 std::size_t message_size = 0;
 
 void flush_message() {
-  (void)posix::write_all(STDERR_FILENO, message, message_size);
+  (void)io::write_all(STDERR_FILENO, message, message_size);
   message_size = 0;
 }
 

@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "dialogue/console/command_line.h"
-#include "dialogue/console/platform.h"
+#include "dialogue/console/limits.h"
 #include "dialogue/console/windows.h"
 #include "encoding/characters.h"
 #include "encoding/gbk.h"
-#include "goods/file_system_windows.h"
+#include "system/platform.h"
+#include "system/windows/handles.h"
 
 namespace console::platform {
 namespace {
@@ -63,9 +64,10 @@ std::size_t unfinished_size = 0;
 
 int first_output_error = 0;  // the reason the first write of the output failed
 
-// Every write goes through the data files' one loop.
+// Bytes go to a file, a pipe or the console through the floor's one loop for a handle; text in
+// the console's own characters goes by WriteConsoleW (write_text).
 bool write_all(const char* bytes, std::size_t size, HANDLE to) {
-  return goods::file_system::windows::write_all(to, bytes, size);
+  return io::windows::write_all(to, bytes, size);
 }
 
 void write_to_console(const char* bytes, std::size_t size) {

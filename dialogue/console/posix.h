@@ -5,8 +5,6 @@
 
 #include <cstddef>
 
-#include "goods/file_system.h"
-
 namespace console::platform::posix {
 
 // ---- the terminal, for the signal handlers: both are safe in a handler
@@ -48,9 +46,5 @@ std::size_t to_utf8(const char* bytes, std::size_t size, char* utf8, std::size_t
 // Typed UTF-8 as GBK, which is never longer; a character without a GBK form becomes '?', and
 // so does every sequence that is not UTF-8, one '?' a character as the key source takes it.
 std::size_t to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
-
-// Every write goes through the data files' one loop (goods/file_system.h), which waits where
-// the output was left non-blocking.
-using goods::file_system::write_all;
 
 }  // namespace console::platform::posix

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstddef>
 
-#include "dialogue/console/platform.h"
 #include "dialogue/console/posix.h"
+#include "system/platform.h"
 
 namespace console::platform {
 namespace {

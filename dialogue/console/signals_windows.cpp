@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "dialogue/console/platform.h"
 #include "dialogue/console/windows.h"
+#include "system/platform.h"
 
 namespace console::platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dialogue/console/limits.h"
 #include "dialogue/console/line_source.h"
-#include "dialogue/console/platform.h"
 #include "dialogue/console/words.h"
 
 namespace console {

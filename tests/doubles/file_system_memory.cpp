@@ -8,7 +8,9 @@
 #include <map>
 
 #include "encoding/gbk.h"
-#include "goods/file_system.h"
+#include "system/byte_io.h"
+#include "system/claim.h"
+#include "system/file_system.h"
 
 namespace goods::file_system {
 namespace {
@@ -35,7 +37,7 @@ struct Folder {
   bool unwritable = false;
   bool no_lock = false;
   int syncs = 0;
-  Cause last_error = Cause::none;  // the double's error numbers are the causes themselves
+  io::Cause last_error = io::Cause::none;  // the double's error numbers are the causes themselves
   std::vector<memory::Fault> faults;
   std::map<std::pair<memory::Call, std::string>, int> calls;
 };
@@ -125,15 +127,15 @@ bool others(std::string_view name) {
 }  // namespace
 
 // -1, with the error kept.
-int refused(Cause cause) {
+int refused(io::Cause cause) {
   folder.last_error = cause;
   return -1;
 }
 
 int create_new(const char* name, const char* like) {
-  if (folder.unwritable) return refused(Cause::no_permission);
-  if (folder.entries.contains(name)) return refused(Cause::exists);
-  if (fails(memory::Call::create, name)) return refused(Cause::no_space);
+  if (folder.unwritable) return refused(io::Cause::no_permission);
+  if (folder.entries.contains(name)) return refused(io::Cause::exists);
+  if (fails(memory::Call::create, name)) return refused(io::Cause::no_space);
   const int mode = others(like) ? -1 : memory::mode_of(like);
   Entry& made = folder.entries[name] = {memory::EntryType::file, "", mode >= 0 ? mode : 0644};
   made.bytes.reserve(1024);  // the catalogue's records, written one by one, in one allocation
@@ -141,21 +143,11 @@ int create_new(const char* name, const char* like) {
   return folder.next_fd++;
 }
 
-bool write_all(int fd, const void* bytes, std::size_t size) {
-  Descriptor* d = descriptor(fd);
-  if (d == nullptr || !d->writing) return false;
-  const bool short_write = fails(memory::Call::write, d->name);
-  if (short_write) size /= 2;
-  folder.entries[d->name].bytes.append(reinterpret_cast<const char*>(bytes), size);
-  if (short_write) folder.last_error = Cause::no_space;  // as a full disk writes
-  return !short_write;
-}
-
 bool sync(int fd) {
   Descriptor* d = descriptor(fd);
   ++folder.syncs;
   if (d != nullptr && !fails(memory::Call::sync, d->name)) return true;
-  return refused(Cause::other) == 0;
+  return refused(io::Cause::other) == 0;
 }
 
 bool close(int fd) {
@@ -163,7 +155,7 @@ bool close(int fd) {
   if (d == nullptr) return false;
   const bool failed = d->writing && fails(memory::Call::close, d->name);
   folder.open.erase(fd);
-  return !failed || refused(Cause::other) == 0;
+  return !failed || refused(io::Cause::other) == 0;
 }
 
 bool replace(const char* from, const char* to, bool durably) {
@@ -171,7 +163,7 @@ bool replace(const char* from, const char* to, bool durably) {
   const std::optional<memory::EntryType> target = memory::type_of(to);
   if (source == folder.entries.end() || target == memory::EntryType::directory || others(to) ||
       fails(memory::Call::replace, from)) {
-    return refused(others(to) ? Cause::no_permission : Cause::other) == 0;
+    return refused(others(to) ? io::Cause::no_permission : io::Cause::other) == 0;
   }
   Entry moved = std::move(source->second);
   folder.entries.erase(source);
@@ -211,6 +203,81 @@ bool owned_by_another(const char* name, char (&owner)[owner_size]) {
   return true;
 }
 
+Standing standing_at(const char* name) {
+  switch (memory::type_of(name).value_or(memory::EntryType::file)) {
+    case memory::EntryType::file: return memory::type_of(name) ? Standing::file : Standing::nothing;
+    case memory::EntryType::directory: return Standing::folder;
+    case memory::EntryType::link: return Standing::link;
+    case memory::EntryType::fifo: return Standing::other;
+  }
+  return Standing::other;
+}
+
+bool owned_by_us(int fd, char (&owner)[owner_size]) {
+  Descriptor* d = descriptor(fd);
+  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
+  if (found == folder.entries.end() || found->second.owner.empty()) return true;
+  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
+  return false;
+}
+
+Claimed claim_folder() {
+  Claimed claim = {};
+  if (folder.claimed) return claim;
+  claim.claim = Claim::another_copy;
+  if (fails(memory::Call::claim, "")) return claim;
+  claim.claim = Claim::another_program;
+  if (fails(memory::Call::other_lock, "")) return claim;
+  // Another user's lock file, which this one may not read, in a folder shared with the sticky
+  // bit.
+  if (fails(memory::Call::barred, "")) {
+    memory::put(lock_name, "", 0600, "nobody");
+    claim = {Claim::lock_file_barred, 0, false, {}, true, {"nobody", true, false}};
+    return claim;
+  }
+  if (fails(memory::Call::lock, "")) {
+    folder.no_lock = true;
+    claim.claim = Claim::none;
+    claim.error = static_cast<int>(io::Cause::other);
+    return claim;
+  }
+  if (fails(memory::Call::unwritable, "")) {
+    folder.unwritable = true;
+    claim.claim = Claim::unwritable;
+    claim.error = static_cast<int>(io::Cause::no_permission);
+    return claim;
+  }
+  folder.claimed = true;
+  claim.claim = Claim::ours;
+  return claim;
+}
+
+void release_folder() { folder.claimed = false; }
+
+void release_folder_in_handler() {}
+
+}  // namespace goods::file_system
+
+// The double's descriptors carry their bytes too.
+namespace io {
+
+namespace memory = goods::file_system::memory;
+using goods::file_system::Descriptor;
+using goods::file_system::descriptor;
+using goods::file_system::fails;
+using goods::file_system::folder;
+using goods::file_system::refused;
+
+bool write_all(int fd, const void* bytes, std::size_t size) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || !d->writing) return false;
+  const bool short_write = fails(memory::Call::write, d->name);
+  if (short_write) size /= 2;
+  folder.entries[d->name].bytes.append(reinterpret_cast<const char*>(bytes), size);
+  if (short_write) folder.last_error = Cause::no_space;  // as a full disk writes
+  return !short_write;
+}
+
 std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   Descriptor* d = descriptor(fd);
   const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
@@ -220,16 +287,6 @@ std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
   std::memcpy(bytes, held.data() + d->read_at, n);
   d->read_at += n;
   return n;
-}
-
-Standing standing_at(const char* name) {
-  switch (memory::type_of(name).value_or(memory::EntryType::file)) {
-    case memory::EntryType::file: return memory::type_of(name) ? Standing::file : Standing::nothing;
-    case memory::EntryType::directory: return Standing::folder;
-    case memory::EntryType::link: return Standing::link;
-    case memory::EntryType::fifo: return Standing::other;
-  }
-  return Standing::other;
 }
 
 bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
@@ -244,48 +301,6 @@ bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size,
   return true;
 }
 
-bool owned_by_us(int fd, char (&owner)[owner_size]) {
-  Descriptor* d = descriptor(fd);
-  const auto found = d == nullptr ? folder.entries.end() : folder.entries.find(d->name);
-  if (found == folder.entries.end() || found->second.owner.empty()) return true;
-  std::snprintf(owner, sizeof owner, "%s", found->second.owner.c_str());
-  return false;
-}
-
-Claim claim_folder() {
-  if (folder.claimed) return Claim::ours;
-  if (fails(memory::Call::claim, "")) return Claim::another_copy;
-  if (fails(memory::Call::other_lock, "")) return Claim::another_program;
-  if (fails(memory::Call::barred, "")) {
-    memory::put(lock_name, "", 0600, "nobody");
-    return Claim::lock_file_barred;
-  }
-  if (fails(memory::Call::lock, "")) {
-    folder.no_lock = true;
-    return Claim::none;
-  }
-  if (fails(memory::Call::unwritable, "")) {
-    folder.unwritable = true;
-    return Claim::unwritable;
-  }
-  folder.claimed = true;
-  return Claim::ours;
-}
-
-const NamedCopy* claim_owner() { return nullptr; }
-
-// The lock file the barred fault puts there: another user's, which this one may not read, in a
-// folder shared with the sticky bit.
-const Barring* claim_barred_by() {
-  static const Barring barring{"nobody", true, false};
-  return memory::mode_of(lock_name) == 0600 ? &barring : nullptr;
-}
-
-int claim_error() {
-  if (folder.unwritable) return static_cast<int>(Cause::no_permission);
-  return folder.no_lock ? static_cast<int>(Cause::other) : 0;
-}
-
 int last_error() { return static_cast<int>(folder.last_error); }
 
 Cause cause_of(int error) { return static_cast<Cause>(error); }
@@ -295,8 +310,4 @@ void system_words(int error, Language language, char (&words)[words_size]) {
                 language == Language::chinese ? encoding::gbk<"错误"> : "error", error);
 }
 
-void release_folder() { folder.claimed = false; }
-
-void release_folder_in_handler() {}
-
-}  // namespace goods::file_system
+}  // namespace io

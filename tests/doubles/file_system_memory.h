@@ -1,8 +1,9 @@
 #pragma once
-// The data files' system part in memory, for the fuzzer and the in-process tests, as
-// platform_buffer.h is for the console: one folder of names, each a file with its bytes or
-// something no data file may be written through (a link, a directory, a FIFO), and faults
-// given as data: the n-th call of one sort on a name fails.
+// The floor's doors for the data files in memory (system/file_system.h, claim.h and byte_io.h), for
+// the fuzzer and the in-process tests, as platform_buffer.h is the console's door: one folder
+// of names, each a file with its bytes or something no data file may be written through (a
+// link, a directory, a FIFO), and faults given as data: the n-th call of one sort on a name
+// fails.
 
 #include <optional>
 #include <span>

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dialogue/console/command_line.h"
+#include "dialogue/console/limits.h"
 
 namespace console::platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "dialogue/console/platform.h"
 #include "dialogue/console/words.h"
+#include "system/platform.h"
 
 namespace console::platform {
 

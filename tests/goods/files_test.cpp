@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -115,9 +116,89 @@ TEST(Files, TheOrderFileIsReplacedWholeOrNotAtAll) {
       memory::put(name, c.at_name);
     }
     if (c.file_at_new_name) memory::put(new_name, "theirs");
-    EXPECT_EQ(goods::write_order_line(pen_line()), c.written);
+    EXPECT_EQ(goods::write_order_line(pen_line()).written, c.written);
     EXPECT_EQ(memory::listing(), c.after);
     EXPECT_EQ(memory::open_descriptors(), 0);
+  }
+}
+
+// A write that is not whole says why of itself: which name its file could not be put at and what
+// stands there, or the call that failed and the system's reason for it (the double's error
+// numbers are the causes themselves).
+TEST(Files, AWriteTellsWhatKeptItFromBeingWhole) {
+  using goods::Standing;
+  using goods::Written;
+  using io::Cause;
+  struct Case {
+    const char* what;
+    std::vector<Fault> faults = {};
+    std::optional<EntryType> at_new_name = std::nullopt;  // the program's own, or `owner`'s
+    const char* owner = "";
+    Written written;
+    bool making = false;
+    bool in_the_way = false;
+    Standing standing = Standing::nothing;
+    Cause cause = Cause::none;
+  };
+  const std::string new_name = "dinggou.dat.new";
+  const Case cases[] = {
+      {.what = "whole", .written = Written::whole},
+      {.what = "no new file made",
+       .faults = {{Call::create, new_name}},
+       .written = Written::not_in_place,
+       .making = true,
+       .cause = Cause::no_space},
+      {.what = "a link at the new file's name",
+       .at_new_name = EntryType::link,
+       .written = Written::not_in_place,
+       .making = true,
+       .standing = Standing::link,
+       .cause = Cause::exists},
+      {.what = "a folder at the new file's name",
+       .at_new_name = EntryType::directory,
+       .written = Written::not_in_place,
+       .making = true,
+       .standing = Standing::folder,
+       .cause = Cause::exists},
+      {.what = "another user's file at the new file's name",
+       .at_new_name = EntryType::file,
+       .owner = "nobody",
+       .written = Written::not_in_place,
+       .making = true,
+       .in_the_way = true,
+       .cause = Cause::exists},
+      {.what = "the rename refused",
+       .faults = {{Call::replace, new_name}},
+       .written = Written::not_in_place,
+       .cause = Cause::other},
+      {.what = "a write short",
+       .faults = {{Call::write, new_name}},
+       .written = Written::not_whole,
+       .cause = Cause::no_space},
+      {.what = "the sync fails, then the close",
+       .faults = {{Call::sync, new_name}, {Call::close, new_name}},
+       .written = Written::not_whole,
+       .cause = Cause::other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(c.faults);
+    memory::put("dinggou.dat", old_order);
+    if (c.at_new_name == EntryType::file) {
+      memory::put(new_name, "", 0644, c.owner);
+    } else if (c.at_new_name) {
+      memory::put(new_name, *c.at_new_name);
+    }
+    const goods::FileWrite written = goods::write_order_line(pen_line());
+    EXPECT_EQ(written.written, c.written);
+    EXPECT_STREQ(written.name, "dinggou.dat");
+    EXPECT_STREQ(written.new_name, "dinggou.dat.new");
+    EXPECT_EQ(io::cause_of(written.error), c.cause);
+    if (c.written != Written::not_in_place) continue;
+    EXPECT_EQ(written.making, c.making);
+    EXPECT_EQ(written.in_the_way, c.in_the_way);
+    EXPECT_STREQ(written.in_the_way ? written.owner : "", c.owner);
+    EXPECT_EQ(written.standing, c.standing);
   }
 }
 
@@ -200,8 +281,7 @@ TEST(Files, AScanReadsEachRecordAtItsPlace) {
       scan_all(scan, slots);
       const goods::ScanTrouble trouble = scan.trouble();
       EXPECT_EQ(trouble.kind, goods::ScanTrouble::Kind::unreadable);
-      EXPECT_EQ(goods::reason_of(trouble.error, goods::Language::english).cause,
-                goods::Cause::other);
+      EXPECT_EQ(goods::reason_of(trouble.error, io::Language::english).cause, io::Cause::other);
       EXPECT_EQ(scan.trouble().kind, goods::ScanTrouble::Kind::none) << "told twice";
     }
     for (int slot = 0; slot < 10; ++slot) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "encoding/gbk.h"
-#include "goods/lock_owner.h"
+#include "system/lock_line.h"
 #include "tests/harness/expected.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/tmux.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/console/platform.h"
+#include "system/platform.h"
 #include "tests/doubles/platform_buffer.h"
 
 namespace harness::console_input {

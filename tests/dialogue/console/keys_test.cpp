@@ -53,7 +53,8 @@ TEST(ConsoleInput, AQuestionShownAgainAfterAContinue) {
 }
 
 // A lone ESC is told by waiting for the rest of a sequence about 50 ms: long enough for a
-// sequence split by a slow line (the 30 ms case above), short enough not to be felt.
+// sequence split by a slow line (ConsoleInput.ItemsAndKeysAsTheyArrive's 30 ms case, in
+// typed_test.cpp), short enough not to be felt.
 TEST(ConsoleInput, EscapeWaitsAboutFiftyMilliseconds) {
   const Case lone_escape{"", {{"\x1b"}, {"x", 1000}}, true, "kk", {"esc", "x"}};
   EXPECT_EQ(run(lone_escape), lone_escape.got);

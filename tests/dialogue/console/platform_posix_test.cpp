@@ -17,8 +17,8 @@
 #include <functional>
 #include <string>
 
-#include "dialogue/console/platform.h"
 #include "dialogue/console/posix.h"
+#include "system/platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "goods/lock_owner.h"
+#include "system/lock_line.h"
 
 #include <cstring>
 
@@ -62,17 +62,6 @@ void put_text(char*& out, const char* text, bool last = false) {
 void put_number(char*& out, unsigned long long number) {
   const Digits digits = digits_of(number);
   for (const char* digit = digits.text; *digit != '\0'; ++digit) *out++ = *digit;
-}
-
-// The days from 1970-01-01 to a civil date (Howard Hinnant's days_from_civil).
-long long days_from_civil(long long year, long long month, long long day) {
-  year -= month <= 2 ? 1 : 0;
-  const long long era = (year >= 0 ? year : year - 399) / 400;
-  const long long year_of_era = year - era * 400;
-  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long long day_of_era =
-      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
 }
 
 // A line of another boot of this host's name: one of an earlier boot of this machine, whose
@@ -188,26 +177,6 @@ Digits digits_of(unsigned long long number) {
   Digits digits{};
   for (int i = 0; i < n; ++i) digits.text[i] = reversed[n - 1 - i];
   return digits;
-}
-
-long long seconds_of_utc(const char* text) {
-  // 2027-01-02T08:30:00Z: each field's digits, and what follows it.
-  constexpr struct {
-    int digits;
-    char after;
-  } fields[] = {{4, '-'}, {2, '-'}, {2, 'T'}, {2, ':'}, {2, ':'}, {2, 'Z'}};
-  long long value[6] = {};
-  const char* at = text;
-  for (int f = 0; f < 6; ++f) {
-    for (int d = 0; d < fields[f].digits; ++d, ++at) {
-      if (*at < '0' || *at > '9') return -1;
-      value[f] = value[f] * 10 + (*at - '0');
-    }
-    if (*at++ != fields[f].after) return -1;
-  }
-  if (*at != '\0' || value[1] < 1 || value[1] > 12 || value[2] < 1 || value[2] > 31) return -1;
-  return days_from_civil(value[0], value[1], value[2]) * 86400 + value[3] * 3600 + value[4] * 60 +
-         value[5];
 }
 
 }  // namespace goods

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "goods/file_system.h"
+#include "system/byte_io.h"
+#include "system/claim.h"
+#include "system/file_system.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ class InAFolder : public testing::Test {
     const int fd = fs::create_new(new_name.c_str(), name);
     if (fd < 0) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool whole = fs::write_all(fd, data, bytes.size()) && fs::sync(fd);
+    const bool whole = io::write_all(fd, data, bytes.size()) && fs::sync(fd);
     if (!fs::close(fd) || !whole) {
       fs::remove(new_name.c_str());
       return false;
@@ -135,11 +137,11 @@ TEST_F(InAFolder, TheClaim) {
     char held;
     ::close(go[1]);
     const bool waited = ::read(go[0], &held, 1) == 1;
-    ::_exit(waited && fs::claim_folder() == goods::Claim::another_copy ? 0 : 1);
+    ::_exit(waited && fs::claim_folder().claim == goods::Claim::another_copy ? 0 : 1);
   }
   ::close(go[0]);
   const mode_t mask = ::umask(077);
-  EXPECT_EQ(fs::claim_folder(), goods::Claim::ours);
+  EXPECT_EQ(fs::claim_folder().claim, goods::Claim::ours);
   ::umask(mask);
   EXPECT_EQ(mode(goods::lock_name) & 07777, 0644u);
   ASSERT_EQ(::write(go[1], "x", 1), 1);

@@ -1,14 +1,13 @@
 #pragma once
-// What the console needs of the system under it, and nothing more. Each system has its files
-// (platform_posix.cpp with signals_posix.cpp and conversion_posix.cpp; platform_windows.cpp
-// with signals_windows.cpp), chosen by the build, and the tests have a double
-// (tests/doubles/platform_buffer.cpp); the console's own rules are the same everywhere.
+// What the console needs of the system under it, and nothing more. Each system has its files in
+// the console's room (dialogue/console/: platform_posix.cpp with signals_posix.cpp and
+// conversion_posix.cpp; platform_windows.cpp with signals_windows.cpp), chosen by the build, and
+// the tests have a double (tests/doubles/platform_buffer.cpp); the console's own rules are the
+// same everywhere.
 
 #include <cstddef>
 #include <cstdlib>
 #include <string_view>
-
-#include "dialogue/console/limits.h"
 
 namespace console::platform {
 
@@ -60,7 +59,8 @@ bool enter_key_mode();
 void leave_key_mode();
 
 // Writes GBK bytes, converted to what the terminal shows. The dialogue goes on where they
-// cannot be written; the first failure's reason is kept for the end of the run to report.
+// cannot be written; the first failure's reason is kept for the end of the run to report (on
+// Windows that of a file's or a pipe's: what the console window is given is not looked at).
 void write(const char* bytes, std::size_t size);
 // The system's reason (an errno, or GetLastError() on Windows) for the first write that
 // failed; 0 while none has.

@@ -1,6 +1,8 @@
 // The system's reasons in the user's language, in-process on the real POSIX part: every error
 // number the system has, as a message of the program's own gives it on standard error.
 
+#include "tests/harness/reasons.h"
+
 #include <gtest/gtest.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,14 +15,12 @@
 
 #include "dialogue/messages.h"
 #include "encoding/gbk.h"
-#include "goods/file_system.h"
+#include "system/byte_io.h"
 #include "tests/harness/bytes.h"
-#include "tests/harness/reasons.h"
 
 namespace {
 
 using encoding::gbk;
-namespace fs = goods::file_system;
 
 // Every error number the system has, and a few it has not: any of them may come back from a
 // write (a device, a FUSE file system), and the program reports what comes.
@@ -38,9 +38,9 @@ class Locale {
   ~Locale() { ::unsetenv("LC_ALL"); }
 };
 
-std::string words(int error, goods::Language language) {
-  char words[goods::words_size];
-  fs::system_words(error, language, words);
+std::string words(int error, io::Language language) {
+  char words[io::words_size];
+  io::system_words(error, language, words);
   return words;
 }
 
@@ -76,7 +76,7 @@ TEST(Reasons, InEnglishTheSystemsOwnWords) {
   const Locale chinese("zh_CN.UTF-8");
   for (const int error : every_error()) {
     const char* english = strerrordesc_np(error);
-    EXPECT_EQ(words(error, goods::Language::english),
+    EXPECT_EQ(words(error, io::Language::english),
               english != nullptr ? english : "Unknown error " + std::to_string(error));
   }
 }
@@ -87,7 +87,7 @@ TEST(Reasons, InChineseWhereTheLocaleIsNotInstalled) {
   const Locale named("zh_XX.UTF-8");
   for (const int error : every_error()) {
     SCOPED_TRACE(error);
-    const std::string chinese = words(error, goods::Language::chinese);
+    const std::string chinese = words(error, io::Language::chinese);
     EXPECT_FALSE(chinese.empty());
     EXPECT_EQ(ascii_words(chinese), "");
     EXPECT_EQ(harness::utf8_of(chinese).empty(), false) << "not GBK";
@@ -95,11 +95,11 @@ TEST(Reasons, InChineseWhereTheLocaleIsNotInstalled) {
     EXPECT_EQ(message, harness::utf8_of(gbk<"dinggou：写入错误："> + chinese + "\n"));
     EXPECT_EQ(ascii_words(message), "");
   }
-  EXPECT_EQ(words(EISDIR, goods::Language::chinese), gbk<"是一个目录">);
-  EXPECT_EQ(words(ENOSPC, goods::Language::chinese), gbk<"设备上没有空间">);
-  EXPECT_EQ(words(EACCES, goods::Language::chinese), gbk<"权限不够">);
-  EXPECT_EQ(words(ENOLCK, goods::Language::chinese), gbk<"没有可用的锁">);
-  EXPECT_EQ(words(4095, goods::Language::chinese), gbk<"未知错误 4095">);
+  EXPECT_EQ(words(EISDIR, io::Language::chinese), gbk<"是一个目录">);
+  EXPECT_EQ(words(ENOSPC, io::Language::chinese), gbk<"设备上没有空间">);
+  EXPECT_EQ(words(EACCES, io::Language::chinese), gbk<"权限不够">);
+  EXPECT_EQ(words(ENOLCK, io::Language::chinese), gbk<"没有可用的锁">);
+  EXPECT_EQ(words(4095, io::Language::chinese), gbk<"未知错误 4095">);
 }
 
 // Where the locale is installed, the C library's catalogue has the words: as GBK, whatever the
@@ -117,10 +117,10 @@ TEST(Reasons, InChineseTheCLibrarysCatalogue) {
       std::string own;
       {
         const Locale named("zh_XX.UTF-8");
-        own = words(error, goods::Language::chinese);
+        own = words(error, io::Language::chinese);
       }
       const Locale installed(locale);
-      const std::string chinese = words(error, goods::Language::chinese);
+      const std::string chinese = words(error, io::Language::chinese);
       EXPECT_EQ(chinese, catalogue.empty() ? own : catalogue);
       EXPECT_EQ(ascii_words(chinese), "");
       if (!catalogue.empty()) ++from_catalogue;

@@ -1,52 +1,27 @@
-// The data files on Windows: a new file made beside the old one, its buffers flushed, then a
-// replacing, write-through move over the name (a plain rename fails where the name exists); the
-// folder claimed by a byte locked in a lock file in it: the file is the folder's own, however
-// the folder is reached (a short name, another drive letter, a share), the system lets the lock
-// go when the process ends, and the program built for Linux meets the same lock where wine (or
-// a share served by Samba) makes it a POSIX record lock on the file.
+// The folder's claim on Windows: a byte locked in a lock file in it. The file is the folder's
+// own, however the folder is reached (a short name, another drive letter, a share), the system
+// lets the lock go when the process ends, and the program built for Linux meets the same lock
+// where wine (or a share served by Samba) makes it a POSIX record lock on the file. The lock
+// file's line is written by the copy that holds the claim and judged by the copy that meets it.
 
-#include "goods/file_system_windows.h"
-
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 // After windows.h, which these need.
 #include <aclapi.h>
 
 #include <cstdio>
 
-#include "goods/file_system.h"
+#include "system/claim.h"
+#include "system/windows/windows_parts.h"
 
 namespace goods::file_system {
 namespace {
 
 HANDLE lock_file = INVALID_HANDLE_VALUE;
-DWORD refused_because = 0;  // the system's reason where the claim was refused
-NamedCopy named{};          // the copy the lock file names, where it names one in the way
-bool named_one = false;
-Barring barring{};  // what bars the claim, where something does
-bool barred = false;
 
-bool exists(const char* name, DWORD& attributes) {
-  attributes = GetFileAttributesA(name);
-  return attributes != INVALID_FILE_ATTRIBUTES;
-}
-
-// Puts a file of the program's own at `name`, in the place of whatever stands there: a move
-// onto a link replaces the link itself, where deleting it, or opening it, may reach what it
-// leads to (under wine, a link of the system under it does not even say it is one). False if
-// the move is refused (a file another process holds open without sharing).
-bool put_own_file_at(const char* name) {
-  char own[MAX_PATH];
-  std::snprintf(own, sizeof own, "%s.%lu", name, GetCurrentProcessId());
-  const HANDLE made =
-      CreateFileA(own, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (made == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(made);
-  if (MoveFileExA(own, name, MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(own);
-  return false;
+// The claim as it came to `what`.
+Claimed came_to(Claimed& claim, Claim what) {
+  claim.claim = what;
+  return claim;
 }
 
 // Everyone's SID, and this process's user's, in storage of their own.
@@ -161,17 +136,18 @@ bool still_named(HANDLE file) {
   return same;
 }
 
-Named judge_line(HANDLE file, const LockOwner& self, bool held);
+Named judge_line(HANDLE file, const LockOwner& self, Claimed& claim, bool held);
 
 // The lock file opened and locked, or why not: ERROR_LOCK_VIOLATION where another copy holds
-// it, ERROR_SHARING_VIOLATION where a copy of old holds it unshared.
-HANDLE open_and_lock(const LockOwner& self, DWORD& error) {
+// it (the copy its line names then kept in `claim`), ERROR_SHARING_VIOLATION where a copy of old
+// holds it unshared.
+HANDLE open_and_lock(const LockOwner& self, DWORD& error, Claimed& claim) {
   const HANDLE file = open_lock_file();
   error = GetLastError();
   if (file == INVALID_HANDLE_VALUE) return file;
   if (lock(file) && still_named(file)) return file;
   error = GetLastError() == ERROR_LOCK_VIOLATION ? ERROR_LOCK_VIOLATION : ERROR_ACCESS_DENIED;
-  if (error == ERROR_LOCK_VIOLATION) (void)judge_line(file, self, true);
+  if (error == ERROR_LOCK_VIOLATION) (void)judge_line(file, self, claim, true);
   CloseHandle(file);
   return INVALID_HANDLE_VALUE;
 }
@@ -216,65 +192,11 @@ HANDLE own_lock_file(HANDLE locked) {
   return INVALID_HANDLE_VALUE;
 }
 
-// ---- the lock file's line
-
-unsigned long long creation_of(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
-// A name the system gives in UTF-16, as UTF-8 in `out`; `fallback` where it gives none.
-template <std::size_t n>
-void utf8_of(const wchar_t* name, bool given, char (&out)[n], const char* fallback) {
-  const int size =
-      given ? WideCharToMultiByte(CP_UTF8, 0, name, -1, out, static_cast<int>(n), nullptr, nullptr)
-            : 0;
-  if (size <= 0) std::snprintf(out, n, "%s", fallback);
-}
-
-// This copy, as its line names it: its host and user in UTF-8, as the Linux program writes them.
-LockOwner this_copy() {
-  LockOwner self{};
-  std::snprintf(self.build, sizeof self.build, "windows");
-  self.process = GetCurrentProcessId();
-  self.started = creation_of(GetCurrentProcess());
-  SYSTEMTIME utc;
-  GetSystemTime(&utc);
-  std::snprintf(self.since, sizeof self.since, "%04u-%02u-%02uT%02u:%02u:%02uZ", utc.wYear,
-                utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
-  wchar_t name[64];
-  DWORD size = 64;
-  utf8_of(name, GetComputerNameW(name, &size) != 0, self.host, "localhost");
-  size = 64;
-  utf8_of(name, GetUserNameW(name, &size) != 0, self.user, "?");
-  return self;
-}
-
-// What this copy can tell of the process a line of its own system names: gone where no
-// process has the number, it has ended, or one made at another time has it; unseen where the
-// system will not let this user look at it, or the line gives no time.
-Seen seen(const LockOwner& owner) {
-  if (owner.process == 0 || owner.process > 0xFFFFFFFFull) return Seen::gone;
-  const HANDLE process =
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.process));
-  if (process == nullptr) {
-    return GetLastError() == ERROR_INVALID_PARAMETER ? Seen::gone : Seen::unseen;
-  }
-  DWORD code = 0;
-  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-  const unsigned long long created = creation_of(process);
-  CloseHandle(process);
-  if (!running) return Seen::gone;
-  if (created == 0 || owner.started == 0) return Seen::unseen;
-  return created == owner.started ? Seen::running : Seen::gone;
-}
-
 long long no_boot_known() { return -1; }  // Windows lines name no boot
 
 // What the line in the lock file names. Where another copy holds the lock, the byte it locks
 // (the line's first, always the 'd' of "dinggou") cannot be read: the rest is read after it.
-Named judge_line(HANDLE file, const LockOwner& self, bool held) {
+Named judge_line(HANDLE file, const LockOwner& self, Claimed& claim, bool held) {
   char bytes[lock_line_size];
   DWORD n = 0;
   OVERLAPPED at{};
@@ -282,11 +204,12 @@ Named judge_line(HANDLE file, const LockOwner& self, bool held) {
   bytes[0] = 'd';
   char* into = held ? bytes + 1 : bytes;
   if (!ReadFile(file, into, sizeof bytes - 1, &n, &at) || n == 0) return Named::nobody;
-  const Here here{self, no_boot_known, seen};
+  const Here here{self, no_boot_known, windows::seen};
+  NamedCopy& named = claim.copy;
   const Named said = what_the_line_names(bytes, n + (held ? 1 : 0), here, named.copy);
   named.named = said;
   named.locked = held;
-  named_one = said != Named::nobody && (held || said != Named::gone);
+  claim.names_copy = said != Named::nobody && (held || said != Named::gone);
   return said;
 }
 
@@ -302,140 +225,27 @@ void write_line(HANDLE file, const LockOwner& self) {
   }
 }
 
-// A folder at the lock file's name: removed where it is empty. False, with the reason kept,
-// where it stays.
-bool clear_folder_at_lock_name() {
+// A folder at the lock file's name: removed where it is empty. False, with the reason in
+// `error`, where it stays.
+bool clear_folder_at_lock_name(int& error) {
   DWORD attributes;
-  if (!exists(lock_name, attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if (!windows::exists(lock_name, attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return true;
+  }
   if (RemoveDirectoryA(lock_name)) return true;
-  refused_because = GetLastError();
+  error = static_cast<int>(GetLastError());
   return false;
 }
 
-}  // namespace
-
-const NamedCopy* claim_owner() { return named_one ? &named : nullptr; }
-
-const Barring* claim_barred_by() { return barred ? &barring : nullptr; }
-
-int claim_error() { return static_cast<int>(refused_because); }
-
-int last_error() { return static_cast<int>(GetLastError()); }
-
-Cause cause_of(int error) {
-  switch (static_cast<DWORD>(error)) {
-    case ERROR_SUCCESS: return Cause::none;
-    case ERROR_ACCESS_DENIED: return Cause::no_permission;
-    case ERROR_WRITE_PROTECT: return Cause::read_only;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return Cause::no_space;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND: return Cause::gone;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return Cause::exists;
-    case ERROR_DIR_NOT_EMPTY: return Cause::not_empty;
-    default: return Cause::other;
-  }
-}
-
-int create_new(const char* name, const char*) {
-  return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-bool windows::write_all(void* handle, const void* bytes, std::size_t size) {
-  const auto* at = static_cast<const unsigned char*>(bytes);
-  while (size > 0) {
-    DWORD written = 0;
-    const DWORD part = size < 65536 ? static_cast<DWORD>(size) : 65536;
-    if (!WriteFile(handle, at, part, &written, nullptr) || written == 0) return false;
-    at += written;
-    size -= written;
-  }
-  return true;
-}
-
-bool write_all(int fd, const void* bytes, std::size_t size) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  return handle != INVALID_HANDLE_VALUE && windows::write_all(handle, bytes, size);
-}
-
-bool sync(int fd) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
-}
-
-bool close(int fd) { return _close(fd) == 0; }
-
-bool replace(const char* from, const char* to, bool durably) {
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durably ? MOVEFILE_WRITE_THROUGH : 0);
-  return MoveFileExA(from, to, flags) != 0;
-}
-
-void remove(const char* name) {
-  DWORD attributes;
-  if (!exists(name, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if (put_own_file_at(name)) DeleteFileA(name);
-}
-
-int open_regular(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return -1;
-  }
-  return _open(name, _O_RDONLY | _O_BINARY);
-}
-
-std::size_t read_up_to(int fd, unsigned char* bytes, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const int n = _read(fd, bytes + got, static_cast<unsigned>(size - got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
-}
-
-Standing standing_at(const char* name) {
-  DWORD attributes;
-  if (!exists(name, attributes)) return Standing::nothing;
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Standing::link
-         : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? Standing::folder
-                                                          : Standing::file;
-}
-
-bool read_at(int fd, std::size_t offset, unsigned char* bytes, std::size_t size, std::size_t& got) {
-  got = 0;
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  while (got < size) {
-    OVERLAPPED at{};
-    const unsigned long long from = offset + got;
-    at.Offset = static_cast<DWORD>(from);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    DWORD n = 0;
-    if (!ReadFile(handle, bytes + got, static_cast<DWORD>(size - got), &n, &at)) {
-      return GetLastError() == ERROR_HANDLE_EOF;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return true;
-}
-
-// A file's owner is not the program's concern here: wine gives every file to the user it runs
-// as, and Windows keeps who may write a file in its access list.
-bool only_ours(int) { return true; }
-bool owned_by_us(int, char (&)[owner_size]) { return true; }
-
-bool owned_by_another(const char*, char (&)[owner_size]) { return false; }
-
 // Where a file stands at the lock file's name that this user may not open: true, with its owner
-// as the system names the account (empty where it will not say).
-bool note_barring() {
+// as the system names the account (empty where it will not say) in `refused`.
+bool note_barring(Claimed& refused) {
   DWORD attributes;
-  if (!exists(lock_name, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  barred = true;
+  if (!windows::exists(lock_name, attributes) || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  refused.barred = true;
+  Barring& barring = refused.barring;
   barring = Barring{{}, true, true};
   static DWORD descriptor[256];
   DWORD needed = 0;
@@ -449,47 +259,53 @@ bool note_barring() {
                        &needed) &&
       GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr &&
       LookupAccountSidW(nullptr, owner, name, &name_size, domain, &domain_size, &use);
-  utf8_of(name, named, barring.owner, "");
+  windows::utf8_of(name, named, barring.owner, "");
   return true;
 }
 
+}  // namespace
+
 // A copy that has just ended may still be deleting its lock file (access denied until it is
 // gone): its claim is taken over within a second.
-Claim claim_folder() {
-  if (lock_file != INVALID_HANDLE_VALUE) return Claim::ours;
-  refused_because = 0;
-  named_one = barred = false;
-  const LockOwner self = this_copy();
+Claimed claim_folder() {
+  Claimed claim = {};
+  if (lock_file != INVALID_HANDLE_VALUE) return claim;
+  const LockOwner self = windows::this_copy();
   DWORD error = 0;
   for (const DWORD start = GetTickCount(); GetTickCount() - start < 1000; Sleep(10)) {
-    if (!clear_folder_at_lock_name()) return Claim::not_a_file;
-    const HANDLE locked = open_and_lock(self, error);
+    if (!clear_folder_at_lock_name(claim.error)) return came_to(claim, Claim::not_a_file);
+    const HANDLE locked = open_and_lock(self, error, claim);
     if (locked == INVALID_HANDLE_VALUE) {
       if (error != ERROR_ACCESS_DENIED) break;
       continue;
     }
-    const Claim said = claim_for(judge_line(locked, self, false));
+    const Claim said = claim_for(judge_line(locked, self, claim, false));
     if (said != Claim::ours) {
       CloseHandle(locked);
-      return said;
+      return came_to(claim, said);
     }
-    named_one = false;
+    claim.names_copy = false;
     lock_file = own_lock_file(locked);
     if (lock_file != INVALID_HANDLE_VALUE) {
       write_line(lock_file, self);
-      return Claim::ours;
+      return claim;
     }
     error = ERROR_ACCESS_DENIED;  // another copy came between: it holds the name now
   }
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return Claim::another_copy;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) {
+    return came_to(claim, Claim::another_copy);
+  }
   // Still refused after a second, not by a copy that was ending: a lock file this user may not
   // open, whose copy may run, is never taken for a left-over; else the folder takes no file. A
   // folder the user may not write refuses the lock file's making, and then has none to open.
-  if (error == ERROR_ACCESS_DENIED && note_barring()) return Claim::lock_file_barred;
+  if (error == ERROR_ACCESS_DENIED && note_barring(claim)) {
+    return came_to(claim, Claim::lock_file_barred);
+  }
   if (error == ERROR_FILE_NOT_FOUND) error = ERROR_ACCESS_DENIED;
-  refused_because = error;
-  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Claim::unwritable
-                                                                      : Claim::none;
+  claim.error = static_cast<int>(error);
+  return came_to(claim, error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT
+                            ? Claim::unwritable
+                            : Claim::none);
 }
 
 // Deleted while it is still locked, so that no copy takes a lock on a file that is going.

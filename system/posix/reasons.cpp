@@ -15,9 +15,9 @@
 #include <cstring>
 
 #include "encoding/gbk.h"
-#include "goods/file_system.h"
+#include "system/byte_io.h"
 
-namespace goods::file_system {
+namespace io {
 namespace {
 
 using encoding::gbk;
@@ -226,4 +226,4 @@ void system_words(int error, Language language, char (&words)[words_size]) {
   std::snprintf(words, sizeof words, "%s %d", gbk<"未知错误">, error);
 }
 
-}  // namespace goods::file_system
+}  // namespace io

@@ -17,7 +17,8 @@
 
 #include <cstddef>
 
-#include "goods/folder.h"
+#include "system/utc.h"
+#include "system/words.h"
 
 namespace goods {
 
@@ -25,11 +26,11 @@ struct LockOwner {
   char build[8];               // "linux" or "windows": whose process numbers these are
   unsigned long long process;  // its number
   unsigned long long started;  // when it started: clock ticks after boot, or Windows' time
-  char since[24];              // when it claimed the folder, UTC, as 2027-01-02T18:31:08Z
+  char since[utc_size];        // when it claimed the folder, UTC, as 2027-01-02T18:31:08Z
   char host[64];
   char boot[40];                     // the boot it was written in (Linux's boot_id); "": unsaid
   unsigned long long pid_namespace;  // the number of its pid namespace; 0: unsaid
-  char user[64];
+  char user[owner_size];
 };
 
 inline constexpr std::size_t lock_line_size = sizeof(LockOwner) + 48;
@@ -83,8 +84,5 @@ struct Digits {
   char text[24];
 };
 [[nodiscard]] Digits digits_of(unsigned long long number);
-
-// `text` (2027-01-02T08:30:00Z) as seconds since 1970; -1 where it is no such time.
-[[nodiscard]] long long seconds_of_utc(const char* text);
 
 }  // namespace goods

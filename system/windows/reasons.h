@@ -5,7 +5,7 @@
 
 #include "encoding/gbk.h"
 
-namespace goods::file_system::windows {
+namespace io::windows {
 
 struct ErrorWords {
   unsigned long error;  // a system error code, as GetLastError gives it
@@ -60,4 +60,4 @@ inline constexpr ErrorWords chinese_error_words[] = {
     {1920, encoding::gbk<"系统无法访问此文件">},                     // ERROR_CANT_ACCESS_FILE
 };
 
-}  // namespace goods::file_system::windows
+}  // namespace io::windows

@@ -1,6 +1,7 @@
 #pragma once
-// The words that the folder's files (files.h) and the system under them (file_system.h) share:
-// the lock file's name, what a claim of the folder comes to, and what a failed call comes to.
+// The words that the data files (goods/files.h) and the doors of the system under them
+// (file_system.h, claim.h) share: the lock file's name, what a claim of the folder comes to, what
+// stands at a name, and what bars a claim.
 
 #include <cstddef>
 
@@ -21,17 +22,10 @@ enum class Claim {
   unwritable,        // no file can be made in the folder: the program cannot run there
 };
 
-// What the system's reason for a failed call comes to, for the messages to say in the user's
-// language; `other` for the rest, which only the system's own words say.
-enum class Cause { none, no_permission, read_only, no_space, gone, exists, not_empty, other };
-// The language of a message, and so of the system's words for a reason within it.
-enum class Language { english, chinese };
-
 // What stands at a name, where something does.
 enum class Standing { nothing, file, folder, link, other };
 
-inline constexpr std::size_t owner_size = 64;   // a user's name, or number
-inline constexpr std::size_t words_size = 128;  // the system's own words for a reason
+inline constexpr std::size_t owner_size = 64;  // a user's name, or number
 
 // What stands at the lock file's name where it bars the claim (lock_file_barred): a lock file
 // this user may not read (whose copy may run: it is never removed), or another user's thing

@@ -1,10 +1,10 @@
 // The system's words for an error code on Windows, in the language of the message they stand in:
 // FormatMessage's, in English or in Chinese, where Windows has the language (a Chinese Windows,
-// or one with its language pack); the program's own Chinese (reasons_windows.h) where it has
+// or one with its language pack); the program's own Chinese (reasons.h) where it has
 // not, and where Windows' Chinese holds a word of ASCII letters ("I/O"). Windows ends its
 // sentences with a full stop, which the words in brackets do not take.
 
-#include "goods/reasons_windows.h"
+#include "system/windows/reasons.h"
 
 #include <windows.h>
 
@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "encoding/gbk.h"
-#include "goods/file_system.h"
+#include "system/byte_io.h"
 
-namespace goods::file_system {
+namespace io {
 namespace {
 
 bool has_ascii_letter(const char* text) {
@@ -82,4 +82,4 @@ void system_words(int error, Language language, char (&words)[words_size]) {
   std::snprintf(words, sizeof words, "%s %d", encoding::gbk<"系统错误">, error);
 }
 
-}  // namespace goods::file_system
+}  // namespace io

@@ -1,13 +1,14 @@
 // The program's own Chinese words for the Windows system errors it may meet (a Windows without
 // Chinese words of its own), read here as any data: as its messages give them, in brackets.
 
+#include "system/windows/reasons.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "encoding/gbk.h"
-#include "goods/reasons_windows.h"
 #include "tests/harness/bytes.h"
 
 namespace {
@@ -18,7 +19,7 @@ using encoding::gbk;
 // stop of its own, GBK; and one each error.
 TEST(Reasons, TheProgramsOwnWordsForWindows) {
   std::set<unsigned long> seen;
-  for (const auto& [error, words] : goods::file_system::windows::chinese_error_words) {
+  for (const auto& [error, words] : io::windows::chinese_error_words) {
     SCOPED_TRACE(error);
     const std::string text = words;
     EXPECT_TRUE(seen.insert(error).second) << "twice";
