@@ -128,6 +128,37 @@ void quoted_insert(LineEditor& editor, const Key& key, Text& shown) {
   for (std::size_t i = 0; i < key.size; ++i) edit(editor, Edit::insert, shown, key.bytes + i, 1);
 }
 
+// Text as it comes, character by character; what the line has no room for rings the bell once.
+void insert_pasted(Editing& editing, const unsigned char* bytes, std::size_t size, Text& shown) {
+  if (editing.editor.length + size > line_capacity) {
+    if (editing.paste_rang) return;
+    editing.paste_rang = true;
+  }
+  edit(editing.editor, Edit::insert, shown, bytes, size);
+}
+
+// A key of a paste: text, whatever it would do if typed. Each of its line breaks (LF, or CR,
+// which the terminal may have made LF) is a blank: the prompts take words between blanks and
+// line breaks alike, and the paste stays one line until the user presses Enter. Control bytes
+// and escape sequences go in as their bytes, shown as ^X, as after Ctrl-V.
+Fed feed_pasted(Editing& editing, const Key& key, Text& shown) {
+  if (key.code == key_end_of_input) return Fed::end_of_input;
+  if (ends_paste(key)) {
+    editing.pasting = false;
+    return Fed::editing;
+  }
+  if (key.code == '\n' || key.code == '\r') {
+    const unsigned char blank = ' ';
+    insert_pasted(editing, &blank, 1, shown);
+  } else if (key.code == key_other && key.bytes[0] != key_esc) {
+    unsigned char gbk[sizeof key.bytes];
+    insert_pasted(editing, gbk, platform::typed_to_gbk(key.bytes, key.size, gbk), shown);
+  } else {
+    for (std::size_t i = 0; i < key.size; ++i) insert_pasted(editing, key.bytes + i, 1, shown);
+  }
+  return Fed::editing;
+}
+
 void print_shown(Output& out, Text& shown) {
   put(out, shown.bytes, shown.size);
   shown.size = 0;
@@ -166,6 +197,7 @@ void take_settings_again(Editing& editing) {
 
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
   editing.after_escape = editing.after_control_x = editing.quoting = false;
+  editing.pasting = false;
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
 
@@ -175,6 +207,13 @@ Fed feed_key(Editing& editing, const Key& key, Text& shown) {
   if (editing.quoting && code != key_end_of_input) {
     editing.quoting = false;
     quoted_insert(editor, key, shown);
+    return Fed::editing;
+  }
+  if (editing.pasting) return feed_pasted(editing, key, shown);
+  if (begins_paste(key)) {
+    editing.after_escape = editing.after_control_x = false;
+    editing.pasting = true;
+    editing.paste_rang = false;
     return Fed::editing;
   }
   if (code == 0x16) {  // Ctrl-V
@@ -241,6 +280,7 @@ std::span<const unsigned char> edited_line(Editing& editing, KeySource& key_sour
   Text shown;
   begin_line(editing, last_row(out.rows), platform::columns(), kind, shown);
   print_shown(out, shown);
+  if (!editing.editor.plain) platform::bracket_pastes(true);  // no escape sequence there
   Fed fed = Fed::editing;
   while (fed == Fed::editing) {
     if (!key_waiting(key_source)) show_and_wait(editing, out, shown);
@@ -251,6 +291,7 @@ std::span<const unsigned char> edited_line(Editing& editing, KeySource& key_sour
   print_shown(out, shown);
   rows_follow_text(out,
                    fed == Fed::line && (editing.editor.echo || editing.editor.echo_line_break));
+  platform::bracket_pastes(false);
   return {editing.line, editing.size};
 }
 

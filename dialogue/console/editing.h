@@ -24,6 +24,9 @@ struct Editing {
   bool after_escape = false;     // ESC came alone: the next key is Alt's (readline's meta prefix)
   bool after_control_x = false;  // Ctrl-X came: the next key ends its two-key binding
   bool quoting = false;          // Ctrl-V came: the next key goes into the line as it is
+  // A paste is coming (the terminal marked its start): its keys are text, up to its end mark.
+  bool pasting = false;
+  bool paste_rang = false;  // it has rung the bell for a full line already
 };
 
 // The terminal's editing keys and echo as the user has them now, after a stop: the shell, or

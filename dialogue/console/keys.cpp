@@ -1,5 +1,8 @@
 #include "dialogue/console/keys.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "dialogue/console/platform.h"
 #include "encoding/characters.h"
 
@@ -76,7 +79,15 @@ void take_rest_of_character(KeySource& source, Output& out, Key& key) {
   }
 }
 
+bool is_sequence(const Key& key, std::string_view sequence) {
+  return key.size == sequence.size() && std::memcmp(key.bytes, sequence.data(), key.size) == 0;
+}
+
 }  // namespace
+
+bool begins_paste(const Key& key) { return is_sequence(key, "\x1b[200~"); }
+
+bool ends_paste(const Key& key) { return is_sequence(key, "\x1b[201~"); }
 
 Key next_key(KeySource& source, Output& out) {
   Key key;

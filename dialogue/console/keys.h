@@ -27,6 +27,11 @@ struct KeySource {
   bool utf8 = false;             // the bytes of a key press are UTF-8, not GBK
 };
 
+// The marks a terminal puts around a paste where it is asked to (platform::bracket_pastes):
+// ESC [ 200 ~ before it, ESC [ 201 ~ after it.
+[[nodiscard]] bool begins_paste(const Key& key);
+[[nodiscard]] bool ends_paste(const Key& key);
+
 // The next key press; Key::code is key_end_of_input at the end of input. The output goes out first.
 [[nodiscard]] Key next_key(KeySource& source, Output& out);
 // The next byte as it is; -1 at the end of input.

@@ -59,6 +59,13 @@ Mode mode();
 bool enter_key_mode();
 void leave_key_mode();
 
+// While a line is edited, the terminal is asked to mark what is pasted (bracketed paste: ESC [
+// 200 ~ before it, ESC [ 201 ~ after it), so that a paste goes into the line as text and never
+// acts as keys; the asking is given back at the line's end and on every way out (a signal, a
+// stop, the end), and asked again after a continue while it holds. A terminal that has no such
+// mode ignores both.
+void bracket_pastes(bool on);
+
 // Writes GBK bytes, converted to what the terminal shows. The dialogue goes on where they
 // cannot be written; the first failure's reason is kept for the end of the run to report.
 void write(const char* bytes, std::size_t size);

@@ -51,6 +51,17 @@ struct Terminal {
 Terminal term;
 volatile sig_atomic_t applied = as_found;
 Mode mode_now = Mode::lines;
+// Whether the program has asked the terminal to bracket pastes: what a signal gives back.
+volatile sig_atomic_t pastes_bracketed = 0;
+constexpr char bracketing_on[] = "\x1b[?2004h";
+constexpr char bracketing_off[] = "\x1b[?2004l";
+
+// One write(), safe in a signal handler, which never waits for room where the output was left
+// non-blocking: a terminal takes nine bytes at once.
+void ask_bracketing(bool on) {
+  const char* what = on ? bracketing_on : bracketing_off;
+  (void)!::write(STDOUT_FILENO, what, sizeof bracketing_on - 1);
+}
 
 const termios& settings(int which) {
   return which == for_keys ? term.for_keys : which == for_lines ? term.for_lines : term.saved;
@@ -142,13 +153,16 @@ void take_terminal(bool output_terminal) {
 // first process stops, which may be before this one's handler has run): the change is made
 // with SIGTTOU held, so that it is not a stop in the background, and the shell finds the user's
 // settings, not the program's.
+// The bracketing of pastes is given back likewise, SIGTTOU held, whatever the terminal's
+// TOSTOP says.
 void posix::give_terminal_back() {
-  if (applied == as_found) return;
+  if (applied == as_found && pastes_bracketed == 0) return;
   sigset_t background_write, before;
   sigemptyset(&background_write);
   sigaddset(&background_write, SIGTTOU);
   sigprocmask(SIG_BLOCK, &background_write, &before);
-  (void)apply(as_found);
+  if (pastes_bracketed != 0) ask_bracketing(false);
+  if (applied != as_found) (void)apply(as_found);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -172,6 +186,7 @@ void posix::take_terminal_again() {
     prepare_settings(term.utf8_input);
   }
   if (applied != as_found) (void)apply(applied);
+  if (pastes_bracketed != 0) ask_bracketing(true);
 }
 
 // The handlers are there whatever the streams are: an ending signal also removes what the
@@ -207,6 +222,7 @@ LineSettings line_settings() {
 }
 
 void finish() {
+  bracket_pastes(false);
   if (converting_output) (void)posix::finish_output();
   if (applied != as_found) {
     applied = as_found;
@@ -215,6 +231,15 @@ void finish() {
 }
 
 Mode mode() { return mode_now; }
+
+// The flag changes first when asking, last when giving back, so that a signal between the two
+// gives back whatever the terminal may have been asked.
+void bracket_pastes(bool on) {
+  if ((pastes_bracketed != 0) == on) return;
+  if (on) pastes_bracketed = 1;
+  ask_bracketing(on);
+  if (!on) pastes_bracketed = 0;
+}
 
 bool enter_key_mode() {
   if (mode_now == Mode::editing) return true;

@@ -339,6 +339,9 @@ int columns() {
   return default_columns;
 }
 
+// The console window keeps its own line editing, which takes a paste as typing.
+void bracket_pastes(bool) {}
+
 bool enter_key_mode() {
   key_mode = true;
   return true;

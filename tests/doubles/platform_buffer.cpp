@@ -4,6 +4,7 @@
 
 #include "tests/doubles/platform_buffer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,9 @@ char kept[1 << 16];
 std::size_t kept_size = 0;
 char messages[4096];
 std::size_t messages_size = 0;
+char bracketing_log[4096];
+std::size_t bracketing_size = 0;
+bool bracketed = false;
 std::size_t output_since_input = 0;
 
 // More than any screen prints for the words of one read buffer: a line of 2048 words that are
@@ -80,6 +84,8 @@ void set_input(const Arrival* first, std::size_t count, Streams as, bool editing
   kept_size = 0;
   messages_size = 0;
   output_since_input = 0;
+  bracketing_size = 0;
+  bracketed = false;
 }
 
 std::string_view output() { return std::string_view(kept, kept_size); }
@@ -88,6 +94,20 @@ std::string_view errors() { return std::string_view(messages, messages_size); }
 
 int longest_wait_ms() { return longest_wait; }
 
+std::string_view bracketing() { return std::string_view(bracketing_log, bracketing_size); }
+
+// Asked as the POSIX part asks: only a change is written.
+void bracket_pastes(bool on) {
+  if (on == bracketed) return;
+  bracketed = on;
+  const int n =
+      std::snprintf(bracketing_log + bracketing_size, sizeof bracketing_log - bracketing_size,
+                    "%s %zu, ", on ? "on" : "off", kept_size);
+  if (n > 0 && bracketing_size + static_cast<std::size_t>(n) < sizeof bracketing_log) {
+    bracketing_size += static_cast<std::size_t>(n);
+  }
+}
+
 Streams start() {
   mode_now = edits ? Mode::editing : Mode::lines;
   return given;
@@ -95,7 +115,7 @@ Streams start() {
 
 LineSettings line_settings() { return given_settings; }
 
-void finish() {}
+void finish() { bracket_pastes(false); }
 
 void write(const char* bytes, std::size_t size) {
   const std::size_t room = sizeof kept - kept_size;

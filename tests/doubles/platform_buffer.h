@@ -36,5 +36,8 @@ std::string_view output();
 std::string_view errors();
 // The longest wait for input asked for since the last set_input (-1: for ever).
 int longest_wait_ms();
+// Each time since the last set_input that the bracketing of pastes was asked or given back, and
+// how much output had been written then: "on 3, off 9, ".
+std::string_view bracketing();
 
 }  // namespace console::platform

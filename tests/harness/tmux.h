@@ -54,6 +54,12 @@ class Tmux {
   // A new width, as a user drags the window's edge: tmux moves the rows (it reflows them).
   void resize(int columns) { run("resize-window -t console -x " + std::to_string(columns)); }
   void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
+  // Pasted, as a user pastes: marked as a paste where the program has asked the terminal to
+  // (bracketed paste), each LF sent as CR, as tmux pastes.
+  void paste(const std::string& text) {
+    run("set-buffer -b test " + quoted(text));
+    run("paste-buffer -p -b test -t console");
+  }
 
   // The whole screen and what scrolled off it, as UTF-8, rows that wrapped joined.
   std::string screen() const { return output_of(tmux("capture-pane -p -J -S - -t console")); }

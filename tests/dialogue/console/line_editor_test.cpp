@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -548,6 +549,103 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     EXPECT_SAME_BYTES(console::platform::output(), c.drawn + c.redrawn + "\n") << c.what;
   }
   console::platform::set_columns(console::default_columns);
+}
+
+// A paste (the terminal marks it, ESC [ 200 ~ before and ESC [ 201 ~ after) is one piece of
+// typing: its line breaks are blanks, never Enter, its control bytes and escape sequences are
+// text, and a key read never takes its answer from one.
+TEST(LineEditor, APasteIsTyping) {
+  const std::string begin = "\x1b[200~", end = "\x1b[201~";
+  const std::string road = encoding::gbk<"上海路">, number_one = encoding::gbk<"1号">;
+  const Case cases[] = {
+      // Taken as Enter, its line break would give the key read after the search the 5.
+      {"a line break in a paste",
+       {{begin + pen + " 1\n5" + end}, {"\n", 10}, {"x", 10}},
+       true,
+       "wk",
+       {pen, "x"}},
+      {"a Windows clipboard's CR LF",
+       {{begin + pen + "\r\n" + end}, {"\n", 10}, {"y", 10}},
+       true,
+       "wk",
+       {pen, "y"}},
+      {"an address of two lines, then the key that confirms it",
+       {{begin + road + "\n" + number_one + end}, {"\n", 10}, {"Y", 10}},
+       true,
+       "ak",
+       {road, "Y"}},
+      {"control bytes and escape sequences are text",
+       {{begin +
+         "ab\x15"
+         "c\x1b[Dd\x7f\x1b"
+         "b" +
+         end + "\n"}},
+       true,
+       "w",
+       {"ab\x15"
+        "c\x1b[Dd\x7f\x1b"
+        "b"}},
+      {"Alt's ESC before a paste is no prefix of its keys",
+       {{"ab\x1b" + begin + "c" + end + "\n"}},
+       true,
+       "w",
+       {"abc"}},
+      {"a key read passes a paste over", {{begin + "Y" + end}, {"N", 10}}, true, "k", {"N"}},
+      {"and one that never ends", {{begin + "Y"}}, true, "k", {"end"}},
+      {"a paste that never ends is typed as far as it goes", {{begin + "ab\n"}}, true, "w", {"ab"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+  // The line shows the paste as it will be taken: each of its line breaks a blank (CR LF two,
+  // as readline keeps both), a control byte as ^X; a paste longer than the line rings the bell
+  // once.
+  const Case shown{"", {{begin + "a\r\nb\rc\nd\x15" + end + "\n"}}, true, "w", {"a"}};
+  EXPECT_EQ(run(shown, true), shown.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a  b c d^U\n"), std::string::npos);
+  const Case full{"", {{begin + zeros + "789" + end + "\n"}}, true, "n", {"7"}};
+  EXPECT_EQ(run(full, true), full.got);
+  const std::string output(console::platform::output());
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
+}
+
+// The terminal is asked to mark pastes while a line is edited, and the asking is given back as
+// the line ends (after its line break), at the end of input too; never at a key read, on a pipe
+// or on a terminal that takes no escape sequence.
+TEST(LineEditor, PastesMarkedWhileALineIsEdited) {
+  struct Asked {
+    const char* what;
+    const char* input;
+    bool key_read;
+    console::platform::Streams streams;
+    std::string asked;
+  };
+  const console::platform::Streams terminal{
+      .input_terminal = true, .output_terminal = true, .utf8_keys = false};
+  console::platform::Streams dumb = terminal;
+  dumb.plain = true;
+  const console::platform::Streams pipe{};
+  const Asked cases[] = {
+      {"a line", "ab\n", false, terminal, "on 2, off 5, "},
+      {"the end of input", "ab", false, terminal, "on 2, off 4, "},
+      {"a key read", "a", true, terminal, ""},
+      {"a pipe", "ab\n", false, pipe, ""},
+      {"a dumb terminal", "ab\n", false, dumb, ""},
+  };
+  for (const Asked& c : cases) {
+    const Arrival typed[] = {{c.input}};
+    console::platform::set_input(typed, 1, c.streams, c.streams.input_terminal);
+    console::start();
+    console::print("P:");
+    char word[64];
+    if (c.key_read) {
+      (void)console::read_key();
+    } else {
+      (void)console::read_word(word, console::Kind::model);
+    }
+    console::finish();
+    EXPECT_EQ(std::string(console::platform::bracketing()), c.asked) << c.what;
+  }
 }
 
 // A terminal whose echo was off when the program started: the line is edited and taken, and

@@ -154,6 +154,23 @@ TEST_F(Screen, ASessionTypedAheadAtOnce) {
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
 }
 
+// A paste of several lines at the name prompt, as tmux pastes it where the program has asked
+// for pastes to be marked: one line on the screen, its line breaks blanks, searched only once
+// the user presses Enter.
+TEST_F(Screen, APasteOfSeveralLinesWaitsForEnter) {
+  WorkDir dir;
+  Tmux tmux(command(dir));
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
+  tmux.press("2");
+  const std::string prompt = utf8_of(gbk<" 请输入你要查找的名称 :">);
+  ASSERT_TRUE(tmux.wait_for(prompt));
+  tmux.paste(utf8_of(gbk<"钢笔\n1\n5">));
+  EXPECT_TRUE(wait_for_row(tmux, prompt + utf8_of(gbk<"钢笔 1 5">), 31)) << tmux.visible();
+  EXPECT_EQ(tmux.screen().find(utf8_of(gbk<"您所查找的">)), std::string::npos) << tmux.visible();
+  tmux.press("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo(gbk<"钢笔">)))) << tmux.visible();
+}
+
 // At a prompt printed as a line, Home brings the cursor to the first column, on the character
 // Delete takes and before which typed text goes.
 TEST_F(Screen, HomeAtAPromptPrintedAsALine) {
