@@ -133,6 +133,9 @@ bool read_key_press() {
     length = 2;
   }
   key_pos = 0;
+  // The Escape key is ESC, also from a console that gives it no character (wine's, in a
+  // terminal).
+  if (text[0] == 0 && pressed.wVirtualKeyCode == VK_ESCAPE) text[0] = 0x1B;
   if (text[0] == 0) {
     std::memcpy(key, "\x1b[~", 3);
     key_len = 3;

@@ -95,6 +95,13 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "www",
        {"AB", "Cd", "ef"}},
+      {"Alt-U and Alt-C: z is a letter too",
+       {{"zoo az\x01\x1b"
+         "u\x1b"
+         "c\n"}},
+       true,
+       "ww",
+       {"ZOO", "Az"}},
       {"Alt-U leaves Chinese characters as they are",
        {{"a" + pen +
          "b\x01\x1b"
@@ -128,6 +135,11 @@ TEST(LineEditor, ReadlinesKeys) {
        "w",
        {"end"}},
       {"and each change before it", {{"ab cd\x17\x1f\x1f\n"}}, true, "w", {"end"}},
+      {"Ctrl-_ puts the cursor back where the change was, not at the line's end",
+       {{"ab cd\x02\x02\x17\x1f#\n"}},
+       true,
+       "ww",
+       {"ab", "#cd"}},
       {"Ctrl-X Ctrl-U as Ctrl-_", {{"ab cd\x17\x18\x15\n"}}, true, "ww", {"ab", "cd"}},
       {"Alt-Left and Alt-Right as xterm sends them",
        {{"ab cd\x1b[1;3Dx\x1b[1;3Cy\n"}},
@@ -170,6 +182,16 @@ TEST(LineEditor, ReadlinesKeys) {
   const Case full{"", {{zeros + "78\n"}}, true, "n", {"7"}};
   EXPECT_EQ(run(full, true), full.got);
   EXPECT_NE(std::string(console::platform::output()).find("\a"), std::string::npos);
+  // After Ctrl-V an escape sequence is its bytes, each a character as readline takes it: the
+  // erase takes back its last, and the line shows ^[ for the ESC.
+  const Case sequence{"",
+                      {{"a\x16\x1b[D\x7f"
+                        "b\n"}},
+                      true,
+                      "w",
+                      {"a\x1b[b"}};
+  EXPECT_EQ(run(sequence, true), sequence.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a^[[D"), std::string::npos);
   // A control byte in the line shows as readline shows it, and takes its two columns.
   const Case caret{"",
                    {{"a\x16\x01"
@@ -495,6 +517,49 @@ TEST(LineEditor, TheRowAndTheCursor) {
     EXPECT_EQ(screen.wrap_pending(), c.wrap_pending) << c.what;
   }
   console::platform::set_columns(console::default_columns);
+}
+
+// On a terminal that takes no escape sequence (TERM=dumb), a redraw writes the row again from
+// its start: the prompt, the line, blanks over what the row held beyond it, backspaces back to
+// the cursor. The prompt's columns count in what was drawn.
+TEST(LineEditor, ADumbTerminalsRow) {
+  struct Shown {
+    const char* what;
+    std::vector<std::string> runs;
+    std::string row;
+    int x;
+  };
+  const std::string left = "\x1b[D";
+  const Shown cases[] = {
+      {"a shorter line after a redraw", {"abcdef", left + left + left, "\x0b"}, "Name: abc", 9},
+      {"blanks past the line, the cursor back at its start",
+       {"abcdef", left + left + left, "\x15"},
+       "Name: def",
+       6},
+      {"a Chinese character taken back within the line",
+       {"ab" + pen, left, "\x7f"},
+       "Name: ab" + std::string(encoding::gbk<"笔">),
+       8},
+  };
+  for (const Shown& c : cases) {
+    std::vector<Arrival> arrivals;
+    for (const std::string& run : c.runs) arrivals.push_back({run, 10});
+    console::platform::Streams streams{
+        .input_terminal = true, .output_terminal = true, .utf8_keys = false};
+    streams.plain = true;
+    console::platform::set_input(arrivals.data(), arrivals.size(), streams, true);
+    console::start();
+    console::print("Name: ");
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    const std::string output(console::platform::output());
+    harness::ScreenModel screen(80);
+    screen.feed(output.substr(0, output.rfind('\n')));  // before the line's end
+    EXPECT_EQ(screen.cursor_row(), c.row) << c.what;
+    EXPECT_EQ(screen.x(), c.x) << c.what;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.what;
+  }
 }
 
 // A prompt asked again after a line that was no answer (the quantity after "abc"): the editor

@@ -371,6 +371,8 @@ TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
       {"Alt-T", "ab cd ef", "M-t"},
       {"Ctrl-_", "ab cd", "C-w C-_"},
       {"Ctrl-X Ctrl-U", "ab cd", "C-w C-x C-u"},
+      {"Ctrl-_ after a kill within the line", "ab cd", "C-b C-b C-w C-_"},
+      {"Alt-U, Alt-C on z", "zoo az", "C-a M-u M-c"},
       {"Ctrl-U, Ctrl-W", "ab cd ef", "C-w C-b C-b C-u"},
       {"Home, End, Delete", "abc", "Home DC End x"},
       {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
