@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "encoding/gbk_letters.h"
 #include "encoding/gbk_widths.h"
 
 namespace encoding::characters {
@@ -72,11 +73,54 @@ constexpr auto narrow_pairs = [] {
   return bits;
 }();
 
+std::uint32_t four_byte_index(const unsigned char* b) {
+  return static_cast<std::uint32_t>((((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 +
+                                    b[3] - '0');
+}
+
 int four_byte_columns(const unsigned char* b) {
-  const auto index = static_cast<std::uint32_t>(
-      (((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 + b[3] - '0');
+  const std::uint32_t index = four_byte_index(b);
   if (in_runs(four_byte_wide, index)) return 2;
   return in_runs(four_byte_zero, index) ? 0 : 1;
+}
+
+// The same bits for the double-byte characters that are letters or digits: a word command asks
+// of every character it passes.
+constexpr auto letter_pairs = [] {
+  std::array<std::uint8_t, (pair_index(0xFE, 0xFE) + 8) / 8> bits{};
+  for (const GbkRun& run : gbk_letters) {
+    for (std::uint32_t code = run.first; code <= run.last; ++code) {
+      const int lead = static_cast<int>(code >> 8), trail = static_cast<int>(code & 0xFF);
+      if (!is_lead(lead) || !is_trail(trail)) continue;
+      const std::size_t index = pair_index(lead, trail);
+      bits[index / 8] = static_cast<std::uint8_t>(bits[index / 8] | 1 << index % 8);
+    }
+  }
+  return bits;
+}();
+
+// GBK's double-byte letters with a case, by their runs of small letters: the capital of each is
+// its small letter less `to_capital`, with the same lead byte.
+struct CaseRun {
+  std::uint16_t first_small, last_small;
+  int to_capital;
+};
+constexpr CaseRun case_runs[] = {
+    {0xA2A1, 0xA2AA, -0x50},  // the Roman numerals: ⅰ Ⅰ
+    {0xA3E1, 0xA3FA, 0x20},   // the full-width Latin letters: ａ Ａ
+    {0xA6C1, 0xA6D8, 0x20},   // Greek: α Α
+    {0xA7D1, 0xA7F1, 0x30},   // Cyrillic: а А
+};
+
+// Changes the pair by its run: to its capital (`up`) or its small letter.
+void change_pair_case(unsigned char* b, bool up) {
+  const int code = b[0] << 8 | b[1];
+  for (const CaseRun& run : case_runs) {
+    const int small = up ? code : code + run.to_capital;
+    if (small < run.first_small || small > run.last_small) continue;
+    b[1] = static_cast<unsigned char>(up ? b[1] - run.to_capital : b[1] + run.to_capital);
+    return;
+  }
 }
 
 }  // namespace
@@ -132,6 +176,28 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
     kept += size;
   }
   return kept;
+}
+
+bool is_letter_or_digit(const unsigned char* bytes, std::size_t size) {
+  const int b = bytes[0];
+  if (size == 1) return in_range(b, 'a', 'z') || in_range(b, 'A', 'Z') || is_digit(b);
+  if (size == 4)
+    return is_whole(bytes, 4, false) && in_runs(four_byte_letters, four_byte_index(bytes));
+  if (size != 2 || !is_lead(b) || !is_trail(bytes[1])) return false;
+  const std::size_t index = pair_index(b, bytes[1]);
+  return (letter_pairs[index / 8] >> index % 8 & 1) != 0;
+}
+
+void to_upper(unsigned char* bytes, std::size_t size) {
+  if (size == 1 && in_range(bytes[0], 'a', 'z'))
+    bytes[0] = static_cast<unsigned char>(bytes[0] - 'a' + 'A');
+  if (size == 2) change_pair_case(bytes, true);
+}
+
+void to_lower(unsigned char* bytes, std::size_t size) {
+  if (size == 1 && in_range(bytes[0], 'A', 'Z'))
+    bytes[0] = static_cast<unsigned char>(bytes[0] - 'A' + 'a');
+  if (size == 2) change_pair_case(bytes, false);
 }
 
 int columns(const unsigned char* bytes, std::size_t size) {
