@@ -106,6 +106,21 @@ Key next_key(KeySource& source, Output& out) {
   return key;
 }
 
+// Through a key source of its own that has met the end of its input: nothing is waited for.
+Key key_in(const unsigned char* bytes, std::size_t size, std::size_t& at, bool utf8) {
+  static KeySource source;
+  static Output none;  // never written: the source reads nothing
+  source.at = 0;
+  source.size = size - at < sizeof source.bytes ? size - at : sizeof source.bytes;
+  std::memcpy(source.bytes, bytes + at, source.size);
+  source.ended = true;
+  source.terminal = false;
+  source.utf8 = utf8;
+  const Key key = next_key(source, none);
+  at += source.at;
+  return key;
+}
+
 int next_byte(KeySource& source, Output& out) {
   if (source.at == source.size && !fill(source, out)) return -1;
   return source.bytes[source.at++];

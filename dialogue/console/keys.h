@@ -34,6 +34,9 @@ struct KeySource {
 
 // The next key press; Key::code is key_end_of_input at the end of input. The output goes out first.
 [[nodiscard]] Key next_key(KeySource& source, Output& out);
+// The key whose bytes begin at `at` in bytes that are all there (a macro's), as next_key takes
+// it; `at` after it.
+[[nodiscard]] Key key_in(const unsigned char* bytes, std::size_t size, std::size_t& at, bool utf8);
 // The next byte as it is; -1 at the end of input.
 [[nodiscard]] int next_byte(KeySource& source, Output& out);
 // Whether a byte can be taken without waiting.

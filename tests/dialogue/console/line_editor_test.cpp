@@ -51,12 +51,14 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "w",
        {"abc"}},
-      {"ESC twice, then Alt-B",
+      // ESC ESC begins Alt-Left's rxvt form (ESC ESC [ D): bound to nothing itself, it lets
+      // the key after it be typed, as readline does.
+      {"ESC twice, then b",
        {{"ab cd\x1b\x1b"
          "bx\n"}},
        true,
        "ww",
-       {"ab", "xcd"}},
+       {"ab", "cdbx"}},
       {"Ctrl-B and Ctrl-F",
        {{"ac\x02"
          "b\x01\x06"
@@ -155,11 +157,9 @@ TEST(LineEditor, ReadlinesKeys) {
         "b"}},
       {"and an escape sequence, byte by byte", {{"a\x16\x1b[Db\n"}}, true, "w", {"a\x1b[Db"}},
       {"and Enter", {{"a\x16\rb\n"}}, true, "ww", {"a", "b"}},
-      {"Alt-B at the start of the next line is no longer pending",
-       {{"ab\x1b\nb\n"}},
-       true,
-       "ww",
-       {"ab", "b"}},
+      // ESC, then Enter: readline takes the two as one key, bound to nothing; the line goes
+      // on, and ESC is pending no more.
+      {"ESC and Enter", {{"ab\x1b\nb\n"}}, true, "ww", {"abb", "end"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c, true), c.got) << c.what;
