@@ -484,11 +484,21 @@ void do_nothing(Doing&) {}
 
 // Alt with a capital, or Ctrl-X with one: the same sequence with its small letter.
 void do_lowercase_version(Doing& d) {
-  Key lowered = d.key;
-  unsigned char& last = lowered.bytes[lowered.size - 1];
+  Editing& editing = d.editing;
+  unsigned char keys[binding_keys];
+  const std::size_t size = editing.bound_size;
+  std::memcpy(keys, editing.bound, size);
+  unsigned char& last = keys[size - 1];
   if (last >= 'A' && last <= 'Z') last = static_cast<unsigned char>(last - 'A' + 'a');
+  const Binding* bound = nullptr;
+  if (look_up(editing.keymaps, keymap_now(editing), keys, size, bound) != Match::bound ||
+      (!bound->macro && bound->command == Command::do_lowercase_version)) {
+    return;
+  }
+  Key lowered = d.key;
+  lowered.bytes[lowered.size - 1] = last;
   lowered.code = last;
-  (void)feed_again(d.editing, lowered, d.shown);
+  run_binding(editing, *bound, lowered, d.shown);
 }
 
 void start_kbd_macro(Doing& d) {

@@ -13,8 +13,6 @@ using encoding::characters::in_range;
 constexpr int longest_argument = 1000000;  // readline's
 constexpr int macros_within_macros = 8;
 
-Keymap keymap_now(const Editing&) { return Keymap::emacs; }
-
 void show_argument(Editing& editing) {
   Text message;
   append(message, "(arg: ");
@@ -27,8 +25,6 @@ void show_argument(Editing& editing) {
 // A digit of the argument, or its sign (Alt-- before any digit). Alt-- after digits types a
 // minus `count` times, as readline's does.
 void add_to_argument(Editing& editing, unsigned char c, const Key& key, Text& shown);
-
-void run_binding(Editing& editing, const Binding& bound, const Key& key, Text& shown);
 
 // Runs a command for the key, with the argument read before it.
 void dispatch(Editing& editing, Command command, const Key& key, Text& shown) {
@@ -157,6 +153,8 @@ Fed feed_bound(Editing& editing, const Key& key, Text& shown) {
   const std::size_t before = editing.keys_size - key.size;
   editing.keys_size = 0;
   if (match == Match::bound) {
+    std::memcpy(editing.bound, editing.keys, before + key.size);
+    editing.bound_size = before + key.size;
     run_binding(editing, *bound, key, shown);
   } else if (before == 0) {  // the key alone, bound to nothing: a character is typed
     if (is_typed_character(key)) dispatch(editing, Command::self_insert, key, shown);
@@ -296,13 +294,6 @@ using Step = Fed (*)(Editing&, const Key&, Text&);
 constexpr Step steps[] = {feed_bound,       feed_quoted,       feed_pasted,
                           feed_found_after, feed_found_before, feed_searched};
 
-void run_binding(Editing& editing, const Binding& bound, const Key& key, Text& shown) {
-  if (bound.macro) {
-    return play_keys(editing, editing.keymaps.macros + bound.macro_at, bound.macro_size, shown);
-  }
-  dispatch(editing, bound.command, key, shown);
-}
-
 void print_shown(Output& out, Text& shown) {
   put(out, shown.bytes, shown.size);
   shown.size = 0;
@@ -331,6 +322,15 @@ void show_and_wait(Editing& editing, Output& out, Text& shown) {
 }
 
 }  // namespace
+
+Keymap keymap_now(const Editing&) { return Keymap::emacs; }
+
+void run_binding(Editing& editing, const Binding& bound, const Key& key, Text& shown) {
+  if (bound.macro) {
+    return play_keys(editing, editing.keymaps.macros + bound.macro_at, bound.macro_size, shown);
+  }
+  dispatch(editing, bound.command, key, shown);
+}
 
 void take_settings_again(Editing& editing) {
   const platform::LineSettings now = platform::line_settings();

@@ -96,6 +96,8 @@ struct Editing {
   Next next = Next::keys;
   unsigned char keys[binding_keys];  // the keys of a binding begun
   std::size_t keys_size = 0;
+  unsigned char bound[binding_keys];  // the keys of the binding that runs now
+  std::size_t bound_size = 0;
   Argument argument{};
   Command last = Command::none;  // the command before: kills in a row, yank-pop, yank-last-arg
   bool killed = false;           // the command run last killed: the next kill adds to it
@@ -139,6 +141,8 @@ void take_edited(Editing& editing, std::size_t count);
 // For the commands: a key done as if pressed now (Alt with a capital as with its small letter),
 // and keys typed from their bytes (a keyboard macro, a macro's text).
 Fed feed_again(Editing& editing, const Key& key, Text& shown);
+void run_binding(Editing& editing, const Binding& bound, const Key& key, Text& shown);
+Keymap keymap_now(const Editing& editing);
 void play_keys(Editing& editing, const char* bytes, std::size_t size, Text& shown);
 
 }  // namespace console

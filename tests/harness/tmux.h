@@ -75,6 +75,14 @@ class Tmux {
     return {x, y};
   }
 
+  // What scrolled off the screen forgotten, and everything on it now counted as waited for: a
+  // long session stays within tmux's history.
+  void forget_what_scrolled() {
+    run("clear-history -t console");
+    const std::string now = screen();
+    seen_ = now.find_last_not_of(" \n") + 1;  // the empty rows below are yet to be written
+  }
+
   // Waits until `text` is on the screen after what was waited for last.
   [[nodiscard]] bool wait_for(const std::string& text) {
     return within_limit([&] {

@@ -142,6 +142,32 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "ww",
        {"ab", "#cd"}},
+      // Keys typed one at a time, as readline records them then.
+      {"a keyboard macro",
+       {{"ab\x18(x"},
+        {"y", 10},
+        {"\x18)\x18"
+         "e\n",
+         10}},
+       true,
+       "w",
+       {"abxyxy"}},
+      {"a keyboard macro twice",
+       {{"ab\x18(x"},
+        {"\x18)\x1b"
+         "2\x18"
+         "e\n",
+         10}},
+       true,
+       "w",
+       {"abxxx"}},
+      {"Alt-# enters the line as a comment", {{"ab\x1b#"}}, true, "w", {"#ab"}},
+      {"and with an argument takes the comment back",
+       {{"#ab\x1b"
+         "1\x1b#"}},
+       true,
+       "w",
+       {"ab"}},
       {"Ctrl-X Ctrl-U as Ctrl-_", {{"ab cd\x17\x18\x15\n"}}, true, "ww", {"ab", "cd"}},
       {"Alt-Left and Alt-Right as xterm sends them",
        {{"ab cd\x1b[1;3Dx\x1b[1;3Cy\n"}},
