@@ -398,9 +398,10 @@ void end_search_text(Editing& editing, bool search, Text& shown) {
     std::memcpy(e.line, s.last, s.last_size);
     e.length = s.last_size;
   }
-  if (!search || e.length == 0) {
-    if (search) ring_bell(e, shown);
-    return show_line_back(e, s.from_earlier, at_end);
+  if (!search) return show_line_back(e, s.from_earlier, s.from_cursor);
+  if (e.length == 0) {
+    ring_bell(e, shown);
+    return show_line_back(e, s.from_earlier, 0);
   }
   s.size = e.length < sizeof s.text ? e.length : sizeof s.text;
   std::memcpy(s.text, e.line, s.size);
@@ -414,8 +415,8 @@ void end_search_text(Editing& editing, bool search, Text& shown) {
     const unsigned char* text = text_back(e, line, length);
     if (find_in(text, length, s.text, s.size, 0, false, at)) return show_line_back(e, line, 0);
   }
-  ring_bell(e, shown);
-  show_line_back(e, s.from_earlier, at_end);
+  ring_bell(e, shown);  // as readline leaves it then: the line as it was, the cursor at its start
+  show_line_back(e, s.from_earlier, 0);
 }
 
 }  // namespace console

@@ -37,20 +37,49 @@ std::string environment(const std::string& inputrc) {
 
 enum class Reference { bash, python };
 
-// What follows the prompt on the last row that holds it, once it holds the mark; empty if it
-// never does.
+// The last row that holds the mark, once one does (the prompt's, or a search's in its place);
+// empty if none ever does.
 std::string marked_row(const Tmux& tmux) {
   std::string row;
   (void)harness::within_limit([&] {
     const std::string screen = tmux.visible();
-    const std::size_t at = screen.rfind(prompt());
-    if (at == std::string::npos) return false;
-    const std::size_t from = at + prompt().size();
-    row = screen.substr(from, screen.find('\n', from) - from);
-    return row.find('#') != std::string::npos;
+    const std::size_t mark = screen.rfind('#');
+    if (mark == std::string::npos) return false;
+    const std::size_t from = screen.rfind('\n', mark) + 1;  // npos + 1: the first row
+    row = screen.substr(from, screen.find('\n', mark) - from);
+    return true;
   });
   return row.substr(0, row.find_last_not_of(' ') + 1);
 }
+
+// Whether the last row that holds the prompt ends with `typed`.
+bool shows(const Tmux& tmux, std::string typed) {
+  typed.erase(typed.find_last_not_of(' ') + 1);  // as the row is read
+  const std::string screen = tmux.visible();
+  const std::size_t at = screen.rfind(prompt());
+  if (at == std::string::npos) return false;
+  std::string row = screen.substr(at, screen.find('\n', at) - at);
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row.size() >= typed.size() &&
+         row.compare(row.size() - typed.size(), typed.size(), typed) == 0;
+}
+
+// How many items the program takes from a line: the words between its blanks.
+int words_in(const std::string& line) {
+  int words = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
+  }
+  return words;
+}
+
+struct Case {
+  const char* what;
+  std::string typed;       // sent as text first
+  std::string keys;        // then as tmux key names
+  std::string after = "";  // then as text
+  std::string end = "";    // keys that end what the case leaves going, once it is compared
+};
 
 // One session of readline and one of the program, that take the same cases in turn. Each case's
 // line is entered, as a line of the history.
@@ -72,34 +101,45 @@ class Sessions {
   bool started() const { return started_; }
 
   // The rows after the prompts, readline's first, once the case's keys are taken.
-  std::pair<std::string, std::string> rows_after(const std::string& typed, const std::string& keys,
-                                                 const std::string& after) {
+  std::pair<std::string, std::string> rows_after(const Case& c) {
+    // The keys once the text typed before them shows, as a user types: readline takes keys
+    // typed ahead of its redraw otherwise in places (where a failed Alt-P search leaves the
+    // cursor).
     for (Tmux* tmux : {&reference_, &ours_}) {
-      if (!typed.empty()) tmux->text(typed);
-      if (!keys.empty()) tmux->press(keys);
-      tmux->text(after + "#");
+      if (!c.typed.empty()) tmux->text(c.typed);
+    }
+    for (Tmux* tmux : {&reference_, &ours_}) {
+      if (!c.typed.empty()) (void)harness::within_limit([&] { return shows(*tmux, c.typed); });
+      if (!c.keys.empty()) tmux->press(c.keys);
+      tmux->text(c.after + "#");
     }
     std::pair<std::string, std::string> rows = {marked_row(reference_), marked_row(ours_)};
-    // A line of one word entered in its place: the program's prompts take a line word by word,
-    // and what followed the first would answer the next prompt. The kill is the same at both.
+    // A line of one word entered in its place, a new one each time (python's input() keeps no
+    // line twice in a row): the program's prompts take a line word by word, and what followed
+    // the first would answer the next prompt. The kill is the same at both.
+    const std::string word = "w" + std::to_string(++entered_);
     for (Tmux* tmux : {&reference_, &ours_}) {
+      if (!c.end.empty()) tmux->press(c.end);
       tmux->press("C-a C-k");
-      tmux->text("x");
+      tmux->text(word);
     }
-    enter();
+    enter(1);
     return rows;
   }
 
-  // Enters the line at both, and comes back to the prompt: the program's search, whatever it
-  // finds, then ESC to the menu and the search again.
-  void enter() {
+  // Enters the line at both, and comes back to the prompt: the program's search for each of its
+  // `words`, whatever it finds, then ESC to the menu and the search again.
+  void enter(int words) {
     reference_.press("Enter");
     ours_.press("Enter");
-    started_ = started_ && reference_.wait_for(prompt()) && ours_.wait_for(utf8_of(gbk<"记录">));
-    ours_.press("Escape");
-    started_ = started_ && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
-    ours_.press("2");
-    started_ = started_ && ours_.wait_for(prompt());
+    started_ = started_ && reference_.wait_for(prompt());
+    for (int word = 0; word < words; ++word) {
+      started_ = started_ && ours_.wait_for(utf8_of(gbk<"记录">));
+      ours_.press("Escape");
+      started_ = started_ && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
+      ours_.press("2");
+      started_ = started_ && ours_.wait_for(prompt());
+    }
     reference_.forget_what_scrolled();
     ours_.forget_what_scrolled();
   }
@@ -108,7 +148,7 @@ class Sessions {
     for (const std::string& line : lines) {
       reference_.text(line);
       ours_.text(line);
-      enter();
+      enter(words_in(line));
     }
   }
   const Tmux& ours() const { return ours_; }
@@ -118,13 +158,7 @@ class Sessions {
   Tmux reference_;
   Tmux ours_;
   bool started_ = false;
-};
-
-struct Case {
-  const char* what;
-  std::string typed;       // sent as text first
-  std::string keys;        // then as tmux key names
-  std::string after = "";  // then as text
+  int entered_ = 0;
 };
 
 class Readline : public testing::Test {
@@ -143,12 +177,15 @@ class Readline : public testing::Test {
                                                     : "no python3 with its readline module here");
     }
   }
-  // Every case in one pair of sessions, in turn.
-  static void compare(const std::vector<Case>& cases, const std::string& inputrc = "/dev/null") {
-    Sessions sessions(Reference::bash, inputrc);
+  // Every case in one pair of sessions, in turn, after the lines of a history typed at both.
+  static void compare(const std::vector<Case>& cases, const std::string& inputrc = "/dev/null",
+                      Reference reference = Reference::bash,
+                      const std::vector<std::string>& history = {}) {
+    Sessions sessions(reference, inputrc);
     ASSERT_TRUE(sessions.started()) << sessions.ours().visible();
+    sessions.type_lines(history);
     for (const Case& c : cases) {
-      const auto [readline, ours] = sessions.rows_after(c.typed, c.keys, c.after);
+      const auto [readline, ours] = sessions.rows_after(c);
       ASSERT_NE(readline.find('#'), std::string::npos) << c.what;
       EXPECT_EQ(ours, readline) << c.what << "\n" << sessions.ours().visible();
       ASSERT_TRUE(sessions.started()) << c.what << "\n" << sessions.ours().visible();
@@ -276,6 +313,94 @@ TEST_F(Readline, EmacsCommands) {
       {"unbound Ctrl-X key", "ab", "C-x a x"},
       {"ESC Ctrl-X Ctrl-A", "ab cd", "Escape C-x C-a x"},
   });
+}
+
+// The history as readline keeps it (python3's input(), which keeps every line entered): a line
+// recalled and edited keeps its edit until Enter, and Alt-R or undo takes it back; Ctrl-P,
+// Ctrl-N, Alt-<, Alt->; Alt-. and Alt-Ctrl-Y take words of the lines before; each group of cases
+// in sessions of its own, within the lines the program keeps.
+TEST_F(Readline, History) {
+  skip_without(Reference::python);
+  const std::vector<std::string> lines = {"qian bi", "gang bi", "qianbi zi"};
+  const std::vector<std::vector<Case>> groups = {
+      {
+          {"Up", "", "Up"},
+          {"an edit kept when moving on", "", "Up Up", "X"},
+          {"and after another line", "", "Up Up Down Up"},
+          {"Ctrl-P, Ctrl-N", "ab", "C-p C-p C-n"},
+      },
+      {
+          {"Alt-R takes the edit back", "", "Up Up BSpace Down Up M-r"},
+          {"undo after coming back", "", "Up BSpace BSpace Down Up C-_"},
+          {"the line being typed kept", "ab", "Up Up Down Down"},
+          {"Alt-< and Alt->", "ab", "M-< M->"},
+          {"Alt-<", "", "M-<"},
+      },
+      {
+          {"Alt-.", "", "M-."},
+          {"Alt-. again, the line before that", "", "M-. M-."},
+          {"Alt-. with an argument", "", "M-0 M-."},
+          {"Alt-Ctrl-Y", "", "M-C-y"},
+          {"Alt-2 Alt-Ctrl-Y: no such word", "", "M-2 M-C-y"},
+      },
+      {
+          {"Up past the oldest", "", "Up Up Up Up Up Up"},
+          {"Down past the line being typed", "ab", "Down Down"},
+          {"Alt-3 Up", "", "M-3 Up"},
+          {"Alt-- Ctrl-P", "", "Up Up M-- C-p"},
+      },
+  };
+  for (const std::vector<Case>& group : groups) {
+    compare(group, "/dev/null", Reference::python, lines);
+  }
+}
+
+// The history's searches, as readline shows them: incremental both ways, its own prompt in the
+// place of the program's (a failed one said so), its keys (Ctrl-R and Ctrl-S again, Backspace,
+// Ctrl-W, Ctrl-Y, Ctrl-G, Ctrl-J, another key that ends it and does what it does); the
+// non-incremental search after Alt-P and Alt-N; history-search by the line's start (Page Up,
+// Page Down).
+TEST_F(Readline, HistorySearches) {
+  skip_without(Reference::python);
+  const std::vector<std::string> lines = {"qian bi", "gang bi", "qianbi zi"};
+  const std::vector<std::vector<Case>> groups = {
+      {
+          {"Ctrl-R, its prompt", "", "C-r", "qian"},
+          {"Ctrl-R again", "", "C-r q i a n C-r"},
+          {"a failed search", "", "C-r", "qianx"},
+          {"Ctrl-R, then Ctrl-J", "", "C-r q i a n C-r C-j"},
+          {"Ctrl-R, then a key that does what it does", "", "C-r b i C-a"},
+      },
+      {
+          {"Backspace after a failed search", "", "C-r q i a n x BSpace C-j"},
+          {"turned round with Ctrl-S", "", "C-r b i C-r C-s"},
+          {"Ctrl-W adds the word at the match", "", "C-r q C-w"},
+          {"Ctrl-Y adds the rest of the line", "", "C-r q C-y"},
+          {"Ctrl-G takes the line back", "ab", "C-r q C-g"},
+      },
+      {
+          {"within the line being typed", "xbi yz", "C-r b i C-j"},
+          {"Ctrl-S from the oldest", "", "Up Up Up C-s b i C-j"},
+          {"Ctrl-R with the last search's text", "", "C-r b i C-j C-r C-r"},
+          {"Ctrl-R for a Chinese character", "", "C-r", "钢"},
+      },
+      {
+          {"Alt-P, its prompt", "", "M-p", "bi", "C-g"},
+          {"Alt-P and Enter", "", "M-p b i Enter"},
+          {"Alt-P again with the last text", "", "M-p b i Enter M-p Enter"},
+          {"Alt-P that finds nothing", "ab", "M-p z z Enter"},
+          {"Alt-P and Ctrl-G", "ab", "M-p b i C-g"},
+      },
+      {
+          {"Page Up by the line's start", "qi", "PPage"},
+          {"Page Up twice", "qi", "PPage PPage"},
+          {"and Page Down", "qi", "PPage PPage NPage"},
+          {"none that begins so", "zz", "PPage"},
+      },
+  };
+  for (const std::vector<Case>& group : groups) {
+    compare(group, "/dev/null", Reference::python, lines);
+  }
 }
 
 }  // namespace
