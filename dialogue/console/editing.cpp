@@ -53,8 +53,16 @@ void dispatch(Editing& editing, Command command, const Key& key, Text& shown) {
     return end_search_text(editing, command == Command::accept_line, shown);
   }
   editing.killing = false;
-  if (command != Command::self_insert) end_typing(e.undo);
+  // readline shows the line after each command, after a run of characters typed ahead only once
+  // it ends: on one row, where the part shown goes depends on it.
+  const bool typing_ahead = command == Command::self_insert && editing.key_follows;
+  if (command != Command::self_insert) {
+    end_typing(e.undo);
+    if (editing.follow_later) follow_cursor(e);
+  }
+  editing.follow_later = typing_ahead;
   run_command(editing, command, count, explicit_count, key, shown);
+  if (!typing_ahead) follow_cursor(e);
   if (command != Command::do_lowercase_version) {
     editing.killed = editing.killing;
     editing.last = command;
@@ -352,6 +360,8 @@ void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kin
   editing.search.reading_text = false;
   editing.macro.playing = false;
   editing.editor.bell = editing.settings.bell;
+  // A terminal that takes no cursor movement keeps the line on one row, as readline keeps it.
+  editing.editor.one_row = editing.editor.plain || editing.settings.horizontal_scroll;
   edit_start(editing.editor, prompt, columns, kind, shown);
 }
 

@@ -35,8 +35,9 @@ enum class Next : std::uint8_t {
 
 // readline's variables that apply to one line, as the user's inputrc sets them.
 struct Settings {
-  bool bell = true;             // bell-style: audible (none, visible: no bell)
-  bool bracketed_paste = true;  // enable-bracketed-paste
+  bool bell = true;                // bell-style: audible (none, visible: no bell)
+  bool bracketed_paste = true;     // enable-bracketed-paste
+  bool horizontal_scroll = false;  // horizontal-scroll-mode: the line kept on one row
   bool bind_tty_special_chars = true;
   bool revert_all_at_newline = false;
   bool history_preserve_point = false;
@@ -113,7 +114,8 @@ struct Editing {
   int last_arg_direction = 1;
   int last_arg_word = -1;
   bool last_arg_put = false;
-  bool key_follows = false;  // another key has come already, after the one fed now
+  bool key_follows = false;   // another key has come already, after the one fed now
+  bool follow_later = false;  // typed ahead: the part of the row shown follows the cursor later
   KeyboardMacro macro{};
   bool ended = false;  // the line is ended (Enter, or a command that enters it)
   bool initialized = false;

@@ -237,7 +237,7 @@ void non_incremental(Doing& d, bool backwards) {
   e.owner = ++e.owners;  // the text's changes, for undo while it is typed
   // The prompt's part on the row and a colon, as readline shows it.
   char prompt[prompt_capacity];
-  std::size_t size = e.own_row ? 0 : e.prompt_length - e.prompt_from;
+  std::size_t size = e.prompt_length - e.prompt_from;
   if (size > sizeof prompt - 1) size = sizeof prompt - 1;
   std::memcpy(prompt, e.prompt + e.prompt_from, size);
   prompt[size++] = ':';

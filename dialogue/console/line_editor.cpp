@@ -21,62 +21,11 @@ int shown_columns(const unsigned char* at, std::size_t size) {
   return is_shown_as_caret(at, size) ? 2 : encoding::characters::columns(at, size);
 }
 
-// The columns of the character at `at`, and its bytes in `size`.
-int columns_at(const LineEditor& e, std::size_t at, std::size_t& size) {
-  size = size_at(e.line, at, e.length);
-  return shown_columns(e.line + at, size);
-}
-
-int columns_at(const LineEditor& e, std::size_t at) {
-  std::size_t size;
-  return columns_at(e, at, size);
-}
-
-int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
-  int columns = 0;
-  for (std::size_t i = from, size; i < to; i += size) columns += columns_at(e, i, size);
-  return columns;
-}
-
-// Whether the characters from `from` to `to` take no more than `room` columns.
-bool fits(const LineEditor& e, std::size_t from, std::size_t to, int room) {
-  for (std::size_t i = from, size; i < to && room >= 0; i += size) room -= columns_at(e, i, size);
-  return room >= 0;
-}
-
-int text_columns(const char* text, std::size_t size) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  int columns = 0;
-  for (std::size_t i = 0, n; i < size; i += n) {
-    n = encoding::characters::size_at(bytes + i, size - i);
-    columns += encoding::characters::columns(bytes + i, n);
-  }
-  return columns;
-}
-
-// What stands before the line on its row: a search's or an argument's prompt, or the part of
-// the program's prompt there.
+// What stands before the line on its first row: a search's or an argument's prompt, or the
+// part of the program's prompt there.
 std::string_view row_prompt(const LineEditor& e) {
   if (e.messaging) return {e.message, e.message_length};
-  if (e.own_row) return {};
   return {e.prompt + e.prompt_from, e.prompt_length - e.prompt_from};
-}
-
-int row_prompt_columns(const LineEditor& e) {
-  return e.messaging ? e.message_columns : e.own_row ? 0 : e.prompt_columns;
-}
-
-// A row of its own too narrow for a Chinese character and the free column after it (two
-// columns): the line takes the whole row, and its rest is cleared before it is drawn, since a
-// character in the last column leaves the cursor there, where a clear would take it.
-bool whole_row(const LineEditor& e) { return e.own_row && !e.messaging && e.columns < 3; }
-
-// The columns the line has on its row: what the prompt leaves of it, the last one kept free so
-// that the terminal never wraps.
-int room(const LineEditor& e) {
-  if (whole_row(e)) return e.columns;
-  const int left = e.columns - row_prompt_columns(e) - 1;
-  return left > 0 ? left : 1;
 }
 
 // Lays the prompt out as the terminal did at its width: a character that does not fit on a row
@@ -99,14 +48,6 @@ void lay_out_prompt(LineEditor& e) {
   e.prompt_columns = column;
 }
 
-// Where the prompt leaves less than two columns (one for a Chinese character, one kept free),
-// the line goes to a row of its own.
-void take_own_row_if_needed(LineEditor& e, Text& shown) {
-  if (e.own_row || !e.echo || e.columns - e.prompt_columns - 1 >= 2) return;
-  e.own_row = true;
-  append(shown, "\n");
-}
-
 void append_bytes(Text& text, const void* bytes, std::size_t size) {
   if (size == 0) return;  // an empty view may have no bytes at all
   if (size > sizeof text.bytes - text.size) size = sizeof text.bytes - text.size;
@@ -114,108 +55,244 @@ void append_bytes(Text& text, const void* bytes, std::size_t size) {
   text.size += size;
 }
 
-// A tab is a blank between words: it shows as one.
-void append_character(Text& text, const unsigned char* at, std::size_t size) {
-  if (size == 1 && *at == '\t') return append(text, " ");
-  if (is_shown_as_caret(at, size)) {
-    const char caret[3] = {'^', static_cast<char>(*at ^ 0x40), '\0'};
-    return append(text, caret);
-  }
-  append_bytes(text, at, size);
-}
-
-// The part shown: it scrolls back while what follows it leaves room, so that a line that fits
-// is shown whole; then far enough for the cursor, and the character under it, to be seen.
-void place_shown_part(LineEditor& e) {
-  const int line_room = room(e);
-  while (e.shown_from > 0) {
-    const std::size_t earlier = character_before(e, e.shown_from);
-    if (!fits(e, earlier, e.length, line_room)) break;
-    e.shown_from = earlier;
-  }
-  if (e.cursor < e.shown_from) e.shown_from = e.cursor;
-  const int under = e.cursor < e.length ? columns_at(e, e.cursor) : 0;
-  for (int columns = columns_between(e, e.shown_from, e.cursor);
-       e.shown_from < e.cursor && columns > line_room - under;) {
-    std::size_t size;
-    columns -= columns_at(e, e.shown_from, size);
-    e.shown_from += size;
-  }
-}
-
-// What fits of the line from the part shown on, written; where it ends, and in `used` the
-// columns it takes.
-std::size_t draw_shown_part(const LineEditor& e, Text& shown, int& used) {
-  const int line_room = room(e);
-  std::size_t i = e.shown_from;
-  while (i < e.length) {
-    std::size_t size;
-    const int columns = columns_at(e, i, size);
-    if (used + columns > line_room) break;
-    append_character(shown, e.line + i, size);
-    used += columns;
-    i += size;
-  }
-  return i;
-}
-
 void repeat(Text& shown, const char* what, int times) {
   for (int i = 0; i < times; ++i) append(shown, what);
 }
 
-// The same on a terminal that takes no escape sequence, as readline draws there: the row
-// written again from its start, blanks over what the last drawing left beyond it, and
-// backspaces back to the cursor.
-void refresh_plain(LineEditor& e, Text& shown) {
-  append(shown, "\r");
+void move(Text& shown, const char* final, int times) {
+  if (times <= 0) return;
+  append(shown, "\x1b[");
+  if (times > 1) append_number(shown, times);
+  append(shown, final);
+}
+
+// The characters shown, the prompt's part first, each as the screen takes it: its bytes (a
+// control byte as ^X), its columns, and where in the line it stands (npos: the prompt's).
+// A tab is the blanks to the next tab stop, eight columns apart, as readline shows it.
+constexpr std::size_t in_prompt = static_cast<std::size_t>(-1);
+struct Shown {
+  unsigned char bytes[8];
+  std::size_t size;
+  int columns;
+};
+
+template <typename Each>
+void each_shown(const LineEditor& e, Each each) {
   const std::string_view before = row_prompt(e);
-  append_bytes(shown, before.data(), before.size());
-  const int prompt = row_prompt_columns(e);
-  int used = 0;
-  std::size_t i = e.shown_from;
-  if (e.echo) {
-    place_shown_part(e);
-    i = draw_shown_part(e, shown, used);
+  const auto* prompt = reinterpret_cast<const unsigned char*>(before.data());
+  for (std::size_t i = 0, n; i < before.size(); i += n) {
+    n = encoding::characters::size_at(prompt + i, before.size() - i);
+    Shown c{{}, n, encoding::characters::columns(prompt + i, n)};
+    std::memcpy(c.bytes, prompt + i, n);
+    each(c, in_prompt);
   }
-  const int left_over = e.drawn - prompt - used;
-  repeat(shown, " ", left_over);
-  repeat(shown, "\b", left_over);
-  e.drawn = prompt + used;
-  e.shown_columns = e.echo && e.cursor != i ? columns_between(e, e.shown_from, e.cursor) : used;
-  repeat(shown, "\b", used - e.shown_columns);
+  if (!e.echo) return;
+  for (std::size_t i = 0, n; i < e.length; i += n) {
+    n = size_at(e.line, i, e.length);
+    Shown c{{}, n, 0};
+    if (n == 1 && e.line[i] == '\t') {
+      c.size = 0;  // the blanks are for the layout to make
+      c.columns = -1;
+    } else if (is_shown_as_caret(e.line + i, n)) {
+      c.bytes[0] = '^';
+      c.bytes[1] = static_cast<unsigned char>(e.line[i] ^ 0x40);
+      c.size = 2;
+      c.columns = 2;
+    } else {
+      std::memcpy(c.bytes, e.line + i, n);
+      c.columns = encoding::characters::columns(e.line + i, n);
+    }
+    each(c, i);
+  }
+}
+
+// ---- wrapped over rows
+
+// Where each character goes at the terminal's width, and where the cursor stands: a character
+// that does not fit moves to the next row; the cursor after a row filled exactly is at the next
+// row's start. `write`, where given, is handed the text as the terminal is to get it.
+struct Layout {
+  int row = 0, column = 0;
+  int cursor_row = 0, cursor_column = 0;
+};
+
+Layout lay_out(const LineEditor& e, Text* write) {
+  Layout at;
+  const int width = e.columns;
+  bool cursor_placed = false;
+  const auto place_cursor = [&] {
+    at.cursor_row = at.column == width ? at.row + 1 : at.row;
+    at.cursor_column = at.column == width ? 0 : at.column;
+    cursor_placed = true;
+  };
+  each_shown(e, [&](Shown c, std::size_t index) {
+    if (c.columns < 0) {  // a tab: blanks to the next stop, counted on from the first row
+      if (at.column == width) {
+        ++at.row;
+        at.column = 0;
+      }
+      if (index == e.cursor) place_cursor();
+      const int position = at.row * width + at.column;
+      for (int blanks = (position / 8 + 1) * 8 - position; blanks > 0; --blanks) {
+        if (at.column == width) {
+          ++at.row;
+          at.column = 0;
+        }
+        if (write != nullptr) append(*write, " ");
+        ++at.column;
+      }
+      return;
+    }
+    if (at.column + c.columns > width && at.column < width) {
+      // Too wide for what is left of the row: the rest of it cleared, and the terminal moves
+      // the character to the next row as it writes it.
+      if (write != nullptr) append(*write, "\x1b[K");
+      ++at.row;
+      at.column = 0;
+    } else if (at.column == width && c.columns > 0) {
+      ++at.row;  // the terminal wraps as the character comes
+      at.column = 0;
+    }
+    if (index == e.cursor) place_cursor();  // on the character, where it went
+    if (write != nullptr) append_bytes(*write, c.bytes, c.size);
+    at.column += c.columns;
+  });
+  if (!cursor_placed) place_cursor();
+  return at;
+}
+
+// Draws the prompt's part and the line from the line's first row, whatever the screen shows
+// there and below it, and puts the cursor where it is in the line.
+void refresh_wrapped(LineEditor& e, Text& shown) {
+  move(shown, "A", e.cursor_row);
+  append(shown, "\r");
+  Layout at = lay_out(e, &shown);
+  if (at.column == e.columns) {  // a row filled exactly: on to the next, as readline goes
+    append(shown, " \r");
+    ++at.row;
+    at.column = 0;
+  }
+  append(shown, "\x1b[J");
+  e.end_row = at.row;
+  e.end_column = at.column;
+  move(shown, "A", at.row - at.cursor_row);
+  if (at.column != at.cursor_column) {
+    append(shown, "\r");
+    move(shown, "C", at.cursor_column);
+  }
+  e.cursor_row = at.cursor_row;
   e.shown_as_is = true;
 }
 
-// Redraws the row: the prompt's part on it, what fits of the line, the rest of the row (or of
-// the screen) cleared, the cursor where it is in the line.
-void refresh(LineEditor& e, Text& shown, bool clear_below) {
-  if (e.plain) return refresh_plain(e, shown);
-  append(shown, "\r");
-  const std::string_view before = row_prompt(e);
-  append_bytes(shown, before.data(), before.size());
-  const int prompt = row_prompt_columns(e);
-  if (!e.echo) {  // as the terminal's line mode without echo: the prompt alone
-    append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-    e.shown_as_is = true;
-    e.shown_columns = 0;
-    return;
+// Typing at the line's end, as a terminal echoes it, where the screen shows the line as it was.
+bool echo_at_end(LineEditor& e, const unsigned char* bytes, std::size_t size, Text& shown) {
+  if (e.one_row) return false;  // its margins move
+  for (std::size_t i = 0, n; i < size; i += n) {
+    n = encoding::characters::size_at(bytes + i, size - i);
+    if (n == 1 && bytes[i] == '\t') return false;  // its blanks depend on the row
   }
-  place_shown_part(e);
-  if (whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-  int used = 0;
-  const std::size_t i = draw_shown_part(e, shown, used);
-  if (!whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-  e.shown_columns = e.cursor == i ? used : columns_between(e, e.shown_from, e.cursor);
-  if (e.cursor != i) {
-    const int column = prompt + e.shown_columns;
-    append(shown, "\r");
-    if (column > 0) {  // a move of zero columns would move one
-      append(shown, "\x1b[");
-      append_number(shown, column);
-      append(shown, "C");
+  const auto put = [&](const unsigned char* character, std::size_t n, int columns) {
+    if (e.end_column + columns > e.columns) {
+      append(shown, "\x1b[K");
+      ++e.end_row;
+      e.end_column = 0;
+    }
+    append_bytes(shown, character, n);
+    e.end_column += columns;
+    if (e.end_column == e.columns) {
+      append(shown, " \r");
+      ++e.end_row;
+      e.end_column = 0;
+    }
+  };
+  for (std::size_t i = 0, n; i < size; i += n) {
+    n = encoding::characters::size_at(bytes + i, size - i);
+    if (is_shown_as_caret(bytes + i, n)) {
+      const unsigned char caret[2] = {'^', static_cast<unsigned char>(bytes[i] ^ 0x40)};
+      put(caret, 1, 1);
+      put(caret + 1, 1, 1);
+    } else {
+      put(bytes + i, n, encoding::characters::columns(bytes + i, n));
     }
   }
+  e.cursor_row = e.end_row;
+  return true;
+}
+
+// ---- on one row, scrolled sideways, as readline's horizontal-scroll-mode
+
+// readline's margin: where the prompt and the line begin to be shown, the cursor kept in view
+// in steps of a third of the row (`width`, the terminal's less the last column).
+int one_row_margin(int margin, int cursor, int line_end, int width) {
+  const int third = width / 3;
+  if (cursor - margin > width - 2) {
+    const int left = cursor - 2 * third;
+    return left > 0 ? left : 0;
+  }
+  if (line_end < width - 2) return 0;
+  if (cursor - margin < 1) return third > 0 ? (cursor - 1) / third * third : 0;
+  return margin;
+}
+
+// Where the cursor is among the columns of the prompt and the line, and where they end.
+void one_row_columns(const LineEditor& e, int& cursor, int& end) {
+  cursor = -1;
+  end = 0;
+  each_shown(e, [&](Shown c, std::size_t index) {
+    if (index == e.cursor) cursor = end;
+    end += c.columns < 0 ? 8 - end % 8 : c.columns;
+  });
+  if (cursor < 0) cursor = end;
+}
+
+// Draws the part of the prompt and the line in view: '<' in its first column where something
+// is hidden before it, '>' in its last where something follows; a character the edges cut shows
+// as blanks.
+void refresh_one_row(LineEditor& e, Text& shown) {
+  const int width = e.columns > 1 ? e.columns - 1 : 1;
+  int cursor, end;
+  one_row_columns(e, cursor, end);
+  e.margin = one_row_margin(e.margin, cursor, end, width);
+  const int last = e.margin + width;
+  const bool hidden_before = e.margin > 0, hidden_after = end > last;
+  append(shown, "\r");
+  int column = 0, used = 0;
+  each_shown(e, [&](Shown c, std::size_t) {
+    const int from = column;
+    column += c.columns < 0 ? 8 - column % 8 : c.columns;
+    const int shown_from = from > e.margin ? from : e.margin,
+              shown_to = column < last ? column : last;
+    if (shown_from >= shown_to) return;
+    const bool whole = from >= e.margin && column <= last && !(hidden_before && from == e.margin) &&
+                       !(hidden_after && column == last);
+    if (whole && c.columns > 0) {
+      append_bytes(shown, c.bytes, c.size);
+    } else {
+      for (int x = shown_from; x < shown_to; ++x) {
+        append(shown, hidden_before && x == e.margin  ? "<"
+                      : hidden_after && x == last - 1 ? ">"
+                                                      : " ");
+      }
+    }
+    used = shown_to - e.margin;
+  });
+  const int at = cursor - e.margin;
+  if (e.plain) {
+    repeat(shown, " ", e.drawn - used);  // over what the last drawing left beyond it
+    repeat(shown, "\b", e.drawn - used);
+    if (e.drawn < used) e.drawn = used;
+    e.drawn = used;
+    repeat(shown, "\b", used - at);
+  } else {
+    append(shown, "\x1b[K\r");
+    move(shown, "C", at);
+  }
+  e.cursor_row = e.end_row = 0;
   e.shown_as_is = true;
+}
+
+void refresh(LineEditor& e, Text& shown) {
+  e.one_row ? refresh_one_row(e, shown) : refresh_wrapped(e, shown);
 }
 
 // Whether every character of the bytes is whole: then no byte put after one of them joins it
@@ -225,26 +302,6 @@ bool all_whole(const unsigned char* bytes, std::size_t size) {
     n = encoding::characters::size_at(bytes + i, size - i);
     if (!encoding::characters::is_whole(bytes + i, n, false)) return false;
   }
-  return true;
-}
-
-// The text put in at the end of the line as a terminal echoes it, where the screen shows the
-// line as it was and the text fits.
-bool echo_at_end(LineEditor& e, const unsigned char* bytes, std::size_t size, bool as_they_were,
-                 Text& shown) {
-  int columns = 0;
-  for (std::size_t i = 0, n; i < size; i += n) {
-    n = encoding::characters::size_at(bytes + i, size - i);
-    columns += shown_columns(bytes + i, n);
-  }
-  if (!e.shown_as_is || !as_they_were || e.shown_columns + columns > room(e)) return false;
-  for (std::size_t i = 0, n; i < size; i += n) {
-    n = encoding::characters::size_at(bytes + i, size - i);
-    append_character(shown, bytes + i, n);
-  }
-  e.shown_columns += columns;
-  const int end = row_prompt_columns(e) + e.shown_columns;
-  if (e.drawn < end) e.drawn = end;
   return true;
 }
 
@@ -276,43 +333,50 @@ void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, 
   std::memcpy(e.prompt, prompt.data(), prompt.size());
   e.prompt_length = prompt.size();
   e.columns = columns > 0 ? columns : default_columns;
-  e.own_row = false;
   e.messaging = false;
   lay_out_prompt(e);
-  take_own_row_if_needed(e, shown);
-  e.length = e.cursor = e.mark = e.shown_from = 0;
+  e.length = e.cursor = e.mark = 0;
   e.overwrite = false;
-  e.shown_as_is = true;
-  e.shown_columns = 0;
   e.all_whole = true;
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;
   e.owner = e.typed_owner = ++e.owners;
   end_typing(e.undo);
-  // The prompt is on the row already.
-  e.drawn = e.own_row ? 0 : e.prompt_columns;
+  // The prompt is on the screen already, the cursor after it: as the line's drawing leaves it,
+  // but after a prompt that fills its row, where the cursor goes on to the next row's start, as
+  // readline takes it there.
+  e.cursor_row = e.end_row = 0;
+  e.end_column = e.prompt_columns;
+  e.margin = 0;
+  e.drawn = e.prompt_columns;
+  const int width = e.columns > 1 ? e.columns - 1 : 1;
+  e.shown_as_is = !e.one_row || e.prompt_columns < width - 2;
+  if (!e.one_row && e.echo && e.prompt_columns == e.columns) {
+    append(shown, " \r");
+    e.cursor_row = e.end_row = 1;
+    e.end_column = 0;
+  }
 }
 
 void bring_up_to_date(LineEditor& e, Text& shown) {
-  if (!e.echo) e.shown_as_is = true;  // nothing of the line is on the screen to bring up to date
-  if (!e.shown_as_is) refresh(e, shown, false);
+  if (!e.shown_as_is) refresh(e, shown);
 }
 
+// After a continue the cursor stands at a row's start below what the shell wrote: the line is
+// drawn there afresh. After a new width the terminal may have moved the rows, as tmux and most
+// terminals do, joining what wrapped and wrapping it again at the new width, the cursor with
+// it: the line's first row is then where the layout at the new width puts it.
 void show_again(LineEditor& e, int columns, Again why, Text& shown) {
   e.columns = columns > 0 ? columns : default_columns;
-  if (why == Again::continued) e.own_row = false;
-  if (!e.own_row) {
-    lay_out_prompt(e);
-    if (e.echo && e.columns - e.prompt_columns - 1 < 2) {
-      // Cleared first: a prompt that fills its row leaves the cursor on its last character.
-      append(shown, "\r");
-      if (!e.plain) append(shown, "\x1b[K");
-      append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
-      take_own_row_if_needed(e, shown);
-    }
+  lay_out_prompt(e);
+  if (why == Again::continued || e.one_row) {
+    e.cursor_row = 0;
+  } else {
+    e.cursor_row = lay_out(e, nullptr).cursor_row;
   }
-  refresh(e, shown, true);
+  e.drawn = e.plain ? e.columns : 0;  // whatever the row holds
+  refresh(e, shown);
 }
 
 void edit_finish(LineEditor& e, Text& shown) {
@@ -348,7 +412,8 @@ bool insert_text(LineEditor& e, const unsigned char* bytes, std::size_t size, Te
   const bool whole = all_whole(bytes, size);
   const bool as_they_were = e.all_whole && (whole || size == 1);
   e.all_whole = e.all_whole && whole;
-  if (e.echo && !(at_end && echo_at_end(e, bytes, size, as_they_were, shown))) {
+  if (!e.echo) return true;  // nothing of the line is on the screen
+  if (!(at_end && e.shown_as_is && as_they_were && echo_at_end(e, bytes, size, shown))) {
     e.shown_as_is = false;
   }
   return true;
@@ -370,11 +435,12 @@ void delete_text(LineEditor& e, std::size_t from, std::size_t to, Text& shown) {
   }
   keep_mark_within(e);
   if (!e.echo) return;
-  if (erase && e.shown_as_is && e.shown_from == 0 && columns > 0) {
-    e.shown_columns -= columns;
+  // Taken back on the cursor's row as a terminal's erase does.
+  if (erase && e.shown_as_is && !e.one_row && columns > 0 && e.end_column >= columns) {
     repeat(shown, "\b", columns);
     repeat(shown, " ", columns);
     repeat(shown, "\b", columns);
+    e.end_column -= columns;
   } else {
     e.shown_as_is = false;
   }
@@ -393,7 +459,6 @@ void replace_line(LineEditor& e, const unsigned char* bytes, std::size_t size, s
   e.length = size;
   e.cursor = cursor < size ? cursor : size;
   e.mark = 0;
-  e.shown_from = 0;
   e.shown_as_is = false;
   e.all_whole = all_whole(e.line, e.length);
   end_typing(e.undo);
@@ -405,9 +470,15 @@ bool undo_last(LineEditor& e) {
   e.cursor = character_start(e, cursor);
   keep_mark_within(e);
   e.all_whole = all_whole(e.line, e.length);
-  e.shown_from = 0;
   e.shown_as_is = false;
   return true;
+}
+
+void follow_cursor(LineEditor& e) {
+  if (!e.one_row) return;
+  int cursor, end;
+  one_row_columns(e, cursor, end);
+  e.margin = one_row_margin(e.margin, cursor, end, e.columns > 1 ? e.columns - 1 : 1);
 }
 
 void ring_bell(LineEditor& e, Text& shown) {
@@ -418,7 +489,6 @@ void show_message(LineEditor& e, std::string_view message) {
   if (message.size() > sizeof e.message) message = message.substr(0, sizeof e.message);
   std::memcpy(e.message, message.data(), message.size());
   e.message_length = message.size();
-  e.message_columns = text_columns(e.message, e.message_length);
   e.messaging = true;
   e.shown_as_is = false;
 }

@@ -6,13 +6,14 @@
 // note them for undo and keep the screen up to date; the commands (commands.h) are made of them.
 // What it writes goes into a Text for the console to print, converted as all output is.
 //
-// The line stays on one row: the rest of the prompt's last row, the terminal's last column kept
-// free so that it never wraps; a line wider than that scrolls sideways, the part around the
-// cursor shown, and scrolls back as soon as it fits. Where the prompt leaves less than two
-// columns (a prompt that fills its row exactly, on a narrow terminal), the line has a row of its
-// own below it. The cursor always stands where the next character goes, on the character
-// Delete takes. While a search or a numeric argument is read, its own prompt stands in the
-// place of the program's on the line's row, as readline shows it.
+// The line is shown as readline shows it: after the prompt, wrapped over as many rows as it
+// takes, a character that does not fit at a row's end moved whole to the next row; the cursor
+// on the character Delete takes, at the next row's start where the line fills its row. Where
+// the terminal takes no cursor movement (TERM=dumb), or the user's inputrc asks for
+// horizontal-scroll-mode, the prompt and the line stay on one row instead, scrolled sideways
+// by readline's steps, a hidden start shown as '<' and a hidden end as '>'. While a search or
+// a numeric argument is read, its own prompt stands in the place of the program's, as readline
+// shows it.
 //
 // What lasts from line to line belongs to the editor's state too: the kill ring, the changes
 // for undo and the lines kept for the history. A new run begins with none.
@@ -41,28 +42,30 @@ struct LineEditor {
   std::size_t cursor;  // a byte offset, always at a character's first byte
   std::size_t mark;    // readline's mark: set-mark, a yank's start; kept within the line
   bool overwrite;      // readline's overwrite mode: typing replaces the character at the cursor
-  // The prompt's row as printed, from its start (on a narrow terminal, rows above the cursor's),
-  // and where the terminal put it: the part on the cursor's row and the columns it takes.
+  // The prompt's row as printed, from its start (on a narrow terminal, rows above the line's
+  // first), and where the terminal put it: the part on the line's first row and its columns.
   char prompt[prompt_capacity];
   std::size_t prompt_length;
-  bool own_row;  // the line has a row of its own below the prompt's
   std::size_t prompt_from;
   int prompt_columns;
-  // What stands in the place of the prompt's part on the line's row while a search or an
+  // What stands in the place of the prompt's part on the line's first row while a search or an
   // argument is read; `messaging` while it does.
   char message[prompt_capacity];
   std::size_t message_length;
-  int message_columns;
   bool messaging;
-  int columns;             // the terminal's width
-  std::size_t shown_from;  // the first byte shown
-  bool shown_as_is;        // the screen shows the line and the cursor as they are
-  int shown_columns;       // then, the columns the line takes on the row before the cursor
-  bool all_whole;          // no byte of the line stands alone that a byte put after it joins
-  bool echo;               // the terminal's echo was on: the line is shown as it is typed
-  bool echo_line_break;    // the line break that ends it is shown, echo or not
-  bool plain;              // drawn without escape sequences (a dumb terminal)
-  bool bell;               // the bell is rung (readline's bell-style audible)
+  int columns;       // the terminal's width
+  bool shown_as_is;  // the screen shows the line and the cursor as they are
+  // Where the screen has them: the terminal's cursor, counted in rows from the line's first,
+  // and the end of the line shown (where typing at the end goes on).
+  int cursor_row;
+  int end_row, end_column;
+  bool one_row;          // the line is kept on one row, scrolled sideways
+  int margin;            // then, the first column of the prompt and line shown
+  bool all_whole;        // no byte of the line stands alone that a byte put after it joins
+  bool echo;             // the terminal's echo was on: the line is shown as it is typed
+  bool echo_line_break;  // the line break that ends it is shown, echo or not
+  bool plain;            // drawn without escape sequences (a dumb terminal)
+  bool bell;             // the bell is rung (readline's bell-style audible)
   int drawn;  // plain: the columns of the row written so far, which a shorter line must blank
   Kind kind;
   // The line's changes are noted for undo as this owner's: the line being typed has one, each
@@ -90,9 +93,8 @@ void bring_up_to_date(LineEditor& editor, Text& shown);
 // were.
 enum class Again { continued, resized };
 void show_again(LineEditor& editor, int columns, Again why, Text& shown);
-// Ends the line: the screen shows it up to the cursor's row end, whole if it fits, then a line
-// break. The line is kept as the newest of its kind, and a recalled line it was edited from is
-// as it was taken again.
+// Ends the line: the screen shows it whole, the cursor after it, then a line break. The line is
+// kept as the newest of its kind, and a recalled line it was edited from is as it was taken again.
 void edit_finish(LineEditor& editor, Text& shown);
 
 // ---- the primitives the commands are made of; each notes its change for undo
@@ -110,6 +112,9 @@ void replace_line(LineEditor& editor, const unsigned char* bytes, std::size_t si
                   std::size_t cursor);
 // Takes back the line's last change; false where it has none.
 bool undo_last(LineEditor& editor);
+// On one row, the part shown follows the cursor after each key, drawn or not, as readline's
+// does: where it is drawn next depends on the way the cursor took.
+void follow_cursor(LineEditor& editor);
 // The bell, where it is rung.
 void ring_bell(LineEditor& editor, Text& shown);
 

@@ -360,9 +360,9 @@ TEST(LineEditor, WhatTheScreenShows) {
   const Shown cases[] = {
       {"typed ahead, shown after the prompt", "ab\n", "", "P:ab\n"},
       {"a GBK character erased: two columns", pen + "\x7f", "\n", "P:" + pen + "\b\b  \b\b\n"},
-      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[K\r\x1b[3C\rP:ab\x1b[K\n"},
-      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[K\n"},
-      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[K\n"},
+      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[J\r\x1b[3C\rP:ab\x1b[J\n"},
+      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[J\n"},
+      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[J\n"},
   };
   for (const Shown& c : cases) {
     const Arrival typed[] = {{c.typed}, {c.then, 10}};
@@ -376,8 +376,9 @@ TEST(LineEditor, WhatTheScreenShows) {
 }
 
 // What the screen shows after each run of keys, as a terminal of 20 columns takes the editor's
-// output: the prompt "P:" leaves 17 columns for the line, the last column kept free so that the
-// terminal never wraps. Each run arrives once the one before it has been shown.
+// output: the line after the prompt "P:", wrapped over rows as readline wraps it (a character
+// that does not fit at a row's end moved whole to the next row; after a row filled exactly, the
+// cursor at the next row's start). Each run arrives once the one before it has been shown.
 TEST(LineEditor, TheRowAndTheCursor) {
   struct Shown {
     const char* what;
@@ -395,36 +396,43 @@ TEST(LineEditor, TheRowAndTheCursor) {
   const std::string steel = encoding::gbk<"钢">;
   const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
   const std::string dash = encoding::gbk<"—">;      // one column, a run of one in the table
+  const std::string pen_2 = pen.substr(2);          // 笔
   const Shown cases[] = {
-      {"a line that fills its room",
-       "P:",
-       {letters.substr(0, 17)},
-       {"P:" + letters.substr(0, 17)},
-       19,
-       0},
-      {"one more: it scrolls, the last column stays free",
+      {"a line that fills its row: the cursor on the next",
        "P:",
        {letters.substr(0, 18)},
-       {"P:" + letters.substr(1, 17)},
+       {"P:" + letters.substr(0, 18), ""},
+       0,
+       1},
+      {"one more: it wraps",
+       "P:",
+       {letters.substr(0, 19)},
+       {"P:" + letters.substr(0, 18), letters.substr(18, 1)},
+       1,
+       1},
+      {"a redraw of a line that fills its row exactly",
+       "P:",
+       {letters.substr(0, 18), left},
+       {"P:" + letters.substr(0, 18), ""},
        19,
        0},
-      {"a redraw of a part that fills the room exactly",
-       "P:",
-       {letters.substr(0, 17), left},
-       {"P:" + letters.substr(0, 17)},
-       18,
-       0},
-      {"left in a line scrolled sideways: columns from the first byte shown",
+      {"left in a line over two rows",
        "P:",
        {letters, left},
-       {"P:" + letters.substr(13, 17)},
-       18,
-       0},
-      {"home in a line scrolled sideways",
+       {"P:" + letters.substr(0, 18), letters.substr(18)},
+       11,
+       1},
+      {"home in a line over two rows",
        "P:",
        {letters, home},
-       {"P:" + letters.substr(0, 17)},
+       {"P:" + letters.substr(0, 18), letters.substr(18)},
        2,
+       0},
+      {"back over the row's start",
+       "P:",
+       {letters.substr(0, 19), left + left},
+       {"P:" + letters.substr(0, 18), letters.substr(18, 1)},
+       19,
        0},
       {"backspace in the middle, after a redraw",
        "P:",
@@ -439,7 +447,13 @@ TEST(LineEditor, TheRowAndTheCursor) {
        6,
        0},
       {"Ctrl-D in the middle, as Delete", "P:", {"abc", left + left + "\x04"}, {"P:ac"}, 3, 0},
-      // "0123456789" / "ABCDE:" on the screen: a redraw draws the prompt's last row only.
+      {"backspace at a row's start takes the last of the row before",
+       "P:",
+       {letters.substr(0, 19), "\x7f\x7f"},
+       {"P:" + letters.substr(0, 17)},
+       19,
+       0},
+      // "0123456789" / "ABCDE:ab" on the screen: a redraw draws the prompt's last row only.
       {"a prompt wider than the terminal",
        "0123456789ABCDE:",
        {"ab", left},
@@ -461,30 +475,36 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {name_prompt.substr(0, 19), name_prompt.substr(19) + pen},
        6,
        1},
-      {"a line that fits again scrolls back",
+      {"a line that fits its row again after erasing",
        "P:",
        {letters, erase_15},
        {"P:" + letters.substr(0, 15)},
        17,
        0},
-      {"the character under the cursor in view at the right edge",
+      {"a wide character that does not fit at a row's end moved whole",
        "P:",
-       {letters, home, right(17)},
-       {"P:" + letters.substr(1, 17)},
-       18,
-       0},
-      {"a wide character under the cursor at the right edge",
+       {std::string(17, 'a') + steel + "b"},
+       {"P:" + std::string(17, 'a'), steel + "b"},
+       3,
+       1},
+      {"the cursor on a wide character at a row's end",
        "P:",
        {std::string(16, 'a') + steel + "b", home, right(16)},
-       {"P:" + std::string(15, 'a') + steel},
-       17,
+       {"P:" + std::string(16, 'a') + steel, "b"},
+       18,
        0},
-      {"a finished line that fits is shown whole",
+      {"the cursor on a wide character moved to the next row",
        "P:",
-       {letters + erase_15 + "\n"},
-       {"P:" + letters.substr(0, 15), ""},
+       {std::string(17, 'a') + steel + "b", left + left},
+       {"P:" + std::string(17, 'a'), steel + "b"},
        0,
        1},
+      {"a finished line is shown whole, the cursor below it",
+       "P:",
+       {letters, home, "\n"},
+       {"P:" + letters.substr(0, 18), letters.substr(18), ""},
+       0,
+       2},
       {"a GBK character of one column, the last of its run",
        "P:",
        {dash + "x", left},
@@ -497,16 +517,16 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {"P:"},
        2,
        0},
-      // At two columns the line has a row of its own, all of it: the character at the cursor
-      // is shown, and at the end the character before it.
+      // At two columns the prompt fills its row, and each Chinese character has a row of its own.
       {"two columns: the character at the cursor",
        "P:",
        {pen, left},
-       {"P:", pen.substr(2)},
+       {"P:", steel, pen_2, ""},
        0,
-       1,
+       2,
        2},
-      {"two columns: the line's end", "P:", {pen}, {"P:", pen.substr(2)}, 1, 1, 2, true},
+      {"two columns: the line's end", "P:", {pen}, {"P:", steel, pen_2, ""}, 0, 3, 2},
+      {"two columns: back at the start", "P:", {pen, home}, {"P:", steel, pen_2, ""}, 0, 1, 2},
       // A redraw of the longest line, 1023 one-column characters of four bytes: with the prompt
       // and the moves, more than 4096 bytes.
       {"a wide terminal's redraw",
@@ -516,15 +536,14 @@ TEST(LineEditor, TheRowAndTheCursor) {
        2,
        0,
        1100},
-      {"two columns: back at the start", "P:", {pen, home}, {"P:", pen.substr(0, 2)}, 0, 1, 2},
       // A lone lead byte, then a character of one column whose first byte joins it: the pair
-      // takes two columns and the rest one, so that the line no longer fits one letter earlier.
+      // takes two columns, and the byte left over joins the letter after it likewise.
       {"a byte typed after a lone lead byte joins it",
        "P:",
        {"\xB8", left + right(1), dash + std::string(15, 'a')},
-       {"P:" + dash.substr(1) + std::string(15, 'a')},
-       18,
-       0},
+       {"P:\xB8" + dash + std::string(15, 'a'), ""},
+       0,
+       1},
   };
   for (const Shown& c : cases) {
     console::platform::set_columns(c.columns);
@@ -606,10 +625,11 @@ TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
 }
 
 // A stop and a continue, or a new width, while a line is edited: the prompt's row and the line
-// drawn again at the width now, and whatever the terminal's own reflow left below cleared. At 23
-// columns the name prompt fills its row, and the line has a row of its own below it: after a
-// continue the prompt is drawn again above it; a row is cleared before its prompt is drawn, as
-// a prompt that fills its row leaves the cursor on its last character.
+// drawn again at the width now, and whatever was below them cleared. After a continue the line
+// is drawn on the row the cursor is on; after a new width, from the row where the terminal has
+// moved the line's first row to, as tmux does, joining what wrapped and wrapping it again at the
+// new width, the cursor with it. At 23 columns the name prompt fills its row: the line begins on
+// the row below it.
 TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
   struct Again {
     const char* what;
@@ -617,7 +637,6 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     Arrival signal;
     std::string drawn, redrawn;
   };
-  const std::string own_row = "\r\x1b[K" + name_prompt + "\n\r" + pen + "\x1b[J";
   const Again cases[] = {
       {"continued", 100, {"", 10, 0, true}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
       {"narrower: the prompt's last row at 20 columns",
@@ -626,8 +645,16 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
        name_prompt + pen,
        "\r\xB3\xC6 :" + pen + "\x1b[J"},
       {"wider again", 100, {"", 10, 120}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
-      {"narrower: the prompt fills its row", 100, {"", 10, 23}, name_prompt + pen, own_row},
-      {"continued on a row of its own", 23, {"", 10, 0, true}, name_prompt + "\n" + pen, own_row},
+      {"narrower: the prompt fills its row, the line on the next",
+       100,
+       {"", 10, 23},
+       name_prompt + pen,
+       "\x1b[A\r" + name_prompt + pen + "\x1b[J"},
+      {"continued after a prompt that fills its row",
+       23,
+       {"", 10, 0, true},
+       name_prompt + " \r" + pen,
+       "\r" + name_prompt + pen + "\x1b[J"},
   };
   for (const Again& c : cases) {
     console::platform::set_columns(c.columns);
@@ -693,7 +720,7 @@ TEST(LineEditor, APasteIsTyping) {
   // once.
   const Case shown{"", {{begin + "a\r\nb\rc\nd\x15" + end + "\n"}}, true, "w", {"a"}};
   EXPECT_EQ(run(shown, true), shown.got);
-  EXPECT_NE(std::string(console::platform::output()).find("a  b c d^U\n"), std::string::npos);
+  EXPECT_NE(std::string(console::platform::output()).find("a  b c d^U"), std::string::npos);
   const Case full{"", {{begin + zeros + "789" + end + "\n"}}, true, "n", {"7"}};
   EXPECT_EQ(run(full, true), full.got);
   const std::string output(console::platform::output());

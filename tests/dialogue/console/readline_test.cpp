@@ -27,41 +27,76 @@ using harness::WorkDir;
 
 // The name prompt's row, as the terminal shows it (without the line break before it).
 std::string prompt() { return utf8_of(expected::name_prompt.substr(1)); }
+// A prompt of as many columns in ASCII, for readline on one row: there it counts the bytes of
+// what it shows, not the columns the terminal gives them.
+const std::string ascii_prompt = " Enter the goods name :";
 
 // The environment both run in: the same terminal, a UTF-8 locale, the same inputrc, and the
 // terminal's flow control off, so that Ctrl-S and Ctrl-Q reach them.
-std::string environment(const std::string& inputrc) {
-  return "stty -ixon; exec env -i TERM=xterm LANG=C.UTF-8 PATH=/usr/bin:/bin INPUTRC=" +
-         quoted(inputrc) + " P=" + quoted(prompt()) + " ";
+std::string environment(const std::string& inputrc, const std::string& term = "xterm",
+                        const std::string& shown_prompt = prompt()) {
+  return "stty -ixon; exec env -i TERM=" + term +
+         " LANG=C.UTF-8 PATH=/usr/bin:/bin INPUTRC=" + quoted(inputrc) +
+         " P=" + quoted(shown_prompt) + " ";
 }
 
 enum class Reference { bash, python };
 
-// The last row that holds the mark, once one does (the prompt's, or a search's in its place);
-// empty if none ever does.
-std::string marked_row(const Tmux& tmux) {
-  std::string row;
+// The rows from the last that holds the prompt (or a search's in its place) to the last that
+// holds anything, once the mark is on them; empty if it never is.
+std::string marked_row(const Tmux& tmux, const std::string& shown_prompt, bool one_row) {
+  std::string rows;
   (void)harness::within_limit([&] {
-    const std::string screen = tmux.visible();
-    const std::size_t mark = screen.rfind('#');
-    if (mark == std::string::npos) return false;
-    const std::size_t from = screen.rfind('\n', mark) + 1;  // npos + 1: the first row
-    row = screen.substr(from, screen.find('\n', mark) - from);
-    return true;
+    std::string screen = tmux.visible();
+    screen.erase(screen.find_last_not_of(" \n") + 1);
+    std::size_t from = std::string::npos;
+    if (one_row) {  // the row that holds the mark, after the prompt where it is shown
+      const std::size_t mark = screen.rfind('#');
+      if (mark == std::string::npos) return false;
+      const std::size_t from = screen.rfind('\n', mark) + 1;
+      rows = screen.substr(from, screen.find('\n', mark) - from);
+      if (rows.starts_with(shown_prompt)) rows.erase(0, shown_prompt.size());
+      return true;
+    }
+    for (const std::string& start :
+         {shown_prompt, std::string("i-search)"), std::string("(arg:")}) {
+      const std::size_t at = screen.rfind(start);
+      if (at != std::string::npos && (from == std::string::npos || at > from)) from = at;
+    }
+    if (from == std::string::npos) return false;
+    from = screen.rfind('\n', from) + 1;  // npos + 1: the first row
+    rows = screen.substr(from);
+    return rows.find('#') != std::string::npos;
   });
-  return row.substr(0, row.find_last_not_of(' ') + 1);
+  std::string trimmed;  // each row without the blanks at its end
+  for (std::size_t at = 0; at <= rows.size();) {
+    std::size_t end = rows.find('\n', at);
+    if (end == std::string::npos) end = rows.size();
+    std::string row = rows.substr(at, end - at);
+    row.erase(row.find_last_not_of(' ') + 1);
+    trimmed += (trimmed.empty() && at == 0 ? "" : "\n") + row;
+    at = end + 1;
+  }
+  return trimmed;
 }
 
-// Whether the last row that holds the prompt ends with `typed`.
-bool shows(const Tmux& tmux, std::string typed) {
-  typed.erase(typed.find_last_not_of(' ') + 1);  // as the row is read
+// Whether what follows the last prompt ends with `typed`, the rows it wraps over joined.
+bool shows(const Tmux& tmux, const std::string& shown_prompt, std::string typed) {
+  typed.erase(typed.find_last_not_of(' ') + 1);  // as the rows are read
   const std::string screen = tmux.visible();
-  const std::size_t at = screen.rfind(prompt());
+  const std::size_t at = screen.rfind(shown_prompt);
   if (at == std::string::npos) return false;
-  std::string row = screen.substr(at, screen.find('\n', at) - at);
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row.size() >= typed.size() &&
-         row.compare(row.size() - typed.size(), typed.size(), typed) == 0;
+  std::string joined;
+  for (std::size_t from = at; from < screen.size();) {
+    std::size_t end = screen.find('\n', from);
+    if (end == std::string::npos) end = screen.size();
+    std::string row = screen.substr(from, end - from);
+    row.erase(row.find_last_not_of(' ') + 1);
+    joined += row;
+    from = end + 1;
+  }
+  return joined.size() >= typed.size() &&
+         joined.compare(joined.size() - typed.size(), typed.size(), typed) == 0;
 }
 
 // How many items the program takes from a line: the words between its blanks.
@@ -79,22 +114,31 @@ struct Case {
   std::string keys;        // then as tmux key names
   std::string after = "";  // then as text
   std::string end = "";    // keys that end what the case leaves going, once it is compared
+  int width = 0;           // the terminal made this wide after the keys (then as it was again)
 };
+
+// The width of the sessions' terminals.
+constexpr int columns = 100;
 
 // One session of readline and one of the program, that take the same cases in turn. Each case's
 // line is entered, as a line of the history.
 class Sessions {
  public:
-  Sessions(Reference reference, const std::string& inputrc = "/dev/null")
-      : reference_(environment(inputrc) +
+  // On a dumb terminal the two keep the line on one row, and readline has a prompt of ASCII.
+  Sessions(Reference reference, const std::string& inputrc = "/dev/null",
+           const std::string& term = "xterm")
+      : one_row_(term == "dumb"),
+        reference_prompt_(one_row_ ? ascii_prompt : prompt()),
+        reference_(environment(inputrc, term, reference_prompt_) +
                    (reference == Reference::bash
                         ? "bash --norc --noprofile -c " +
                               quoted("while IFS= read -r -e -p \"$P\" line; do :; done")
                         : "python3 -c " +
                               quoted("import os, readline\nwhile True: input(os.environ['P'])"))),
-        ours_("cd " + quoted(dir_.path()) + " && " + environment(inputrc) +
+        ours_("cd " + quoted(dir_.path()) + " && " + environment(inputrc, term) +
               quoted(harness::program())) {
-    started_ = reference_.wait_for(prompt()) && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
+    started_ =
+        reference_.wait_for(reference_prompt_) && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
     ours_.press("2");
     started_ = started_ && ours_.wait_for(prompt());
   }
@@ -109,16 +153,23 @@ class Sessions {
       if (!c.typed.empty()) tmux->text(c.typed);
     }
     for (Tmux* tmux : {&reference_, &ours_}) {
-      if (!c.typed.empty()) (void)harness::within_limit([&] { return shows(*tmux, c.typed); });
+      const std::string& shown_prompt = tmux == &ours_ ? prompt() : reference_prompt_;
+      if (!c.typed.empty()) {
+        (void)harness::within_limit(
+            [&] { return one_row_ || shows(*tmux, shown_prompt, c.typed); });
+      }
       if (!c.keys.empty()) tmux->press(c.keys);
+      if (c.width > 0) tmux->resize(c.width);
       tmux->text(c.after + "#");
     }
-    std::pair<std::string, std::string> rows = {marked_row(reference_), marked_row(ours_)};
+    std::pair<std::string, std::string> rows = {marked_row(reference_, reference_prompt_, one_row_),
+                                                marked_row(ours_, prompt(), one_row_)};
     // A line of one word entered in its place, a new one each time (python's input() keeps no
     // line twice in a row): the program's prompts take a line word by word, and what followed
     // the first would answer the next prompt. The kill is the same at both.
     const std::string word = "w" + std::to_string(++entered_);
     for (Tmux* tmux : {&reference_, &ours_}) {
+      if (c.width > 0) tmux->resize(columns);
       if (!c.end.empty()) tmux->press(c.end);
       tmux->press("C-a C-k");
       tmux->text(word);
@@ -132,7 +183,7 @@ class Sessions {
   void enter(int words) {
     reference_.press("Enter");
     ours_.press("Enter");
-    started_ = started_ && reference_.wait_for(prompt());
+    started_ = started_ && reference_.wait_for(reference_prompt_);
     for (int word = 0; word < words; ++word) {
       started_ = started_ && ours_.wait_for(utf8_of(gbk<"记录">));
       ours_.press("Escape");
@@ -154,6 +205,8 @@ class Sessions {
   const Tmux& ours() const { return ours_; }
 
  private:
+  bool one_row_;
+  std::string reference_prompt_;
   WorkDir dir_;
   Tmux reference_;
   Tmux ours_;
@@ -180,8 +233,9 @@ class Readline : public testing::Test {
   // Every case in one pair of sessions, in turn, after the lines of a history typed at both.
   static void compare(const std::vector<Case>& cases, const std::string& inputrc = "/dev/null",
                       Reference reference = Reference::bash,
-                      const std::vector<std::string>& history = {}) {
-    Sessions sessions(reference, inputrc);
+                      const std::vector<std::string>& history = {},
+                      const std::string& term = "xterm") {
+    Sessions sessions(reference, inputrc, term);
     ASSERT_TRUE(sessions.started()) << sessions.ours().visible();
     sessions.type_lines(history);
     for (const Case& c : cases) {
@@ -333,8 +387,8 @@ TEST_F(Readline, History) {
           {"Alt-R takes the edit back", "", "Up Up BSpace Down Up M-r"},
           {"undo after coming back", "", "Up BSpace BSpace Down Up C-_"},
           {"the line being typed kept", "ab", "Up Up Down Down"},
-          {"Alt-< and Alt->", "ab", "M-< M->"},
-          {"Alt-<", "", "M-<"},
+          {"Alt-< and Alt->", "ab", "'M-<' 'M->'"},
+          {"Alt-<", "", "'M-<'"},
       },
       {
           {"Alt-.", "", "M-."},
@@ -401,6 +455,57 @@ TEST_F(Readline, HistorySearches) {
   for (const std::vector<Case>& group : groups) {
     compare(group, "/dev/null", Reference::python, lines);
   }
+}
+
+// A line longer than its row, as readline shows it: wrapped over rows after the prompt, a
+// character that does not fit at a row's end moved whole to the next, the cursor, an erase and
+// every edit right on every row; a new width, narrower or wider, shows it wrapped again at it.
+TEST_F(Readline, LongLines) {
+  skip_without(Reference::bash);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";             // 36
+  const std::string long_line = letters + letters + letters + letters + letters;  // 180
+  const std::string fills_row(77, 'f');  // after the prompt's 23 columns: the row full
+  std::string pens;
+  for (int i = 0; i < 45; ++i) pens += "钢笔";
+  compare({
+      {"a line over three rows", long_line, ""},
+      {"the cursor back on the first row", long_line, "C-a C-f C-f"},
+      {"and on the second", long_line, "C-a M-5 M-0 C-f"},
+      {"a row filled exactly, the cursor on the next", fills_row, ""},
+      {"an erase back over a row's start", fills_row + "gh", "BSpace BSpace BSpace"},
+      {"a wide character that does not fit at the row's end", std::string(76, 'a') + "钢笔", ""},
+      {"the cursor on it", std::string(76, 'a') + "钢笔", "C-b C-b"},
+      {"Chinese over rows", pens, "C-a M-4 M-0 C-f"},
+      {"a kill within a wrapped line", long_line, "C-a M-3 M-f C-k"},
+      {"a yank into it", long_line, "C-a M-f C-k C-e C-y"},
+      {"transpose-words across a row's start", fills_row + " gh", "M-b C-b M-t"},
+      {"narrower", long_line, "", "", "", 60},
+      {"wider", long_line, "", "", "", 140},
+      {"narrower, the cursor on the first row", long_line, "C-a C-f C-f C-f", "", "", 60},
+  });
+  // A tab, quoted (bash and python bind Tab and Alt-Tab to completions of their own): it shows
+  // as the blanks to the next tab stop.
+  compare({{"a tab, as readline shows it", "ab", "C-v Tab", "cd"},
+           {"a tab at a row's end", std::string(75, 't'), "C-v Tab", "x"}});
+}
+
+// On a dumb terminal (TERM=dumb: no cursor movement) readline keeps the prompt and the line on
+// one row, scrolled sideways by a third of the row, '<' where the start is hidden and '>'
+// where the end is.
+TEST_F(Readline, OnADumbTerminal) {
+  skip_without(Reference::bash);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string long_line = letters + letters + letters + letters;  // 144
+  compare(
+      {
+          {"a line that fits", "abc", "C-b"},
+          {"one wider than the row: its end", long_line, ""},
+          {"its start", long_line, "C-a"},
+          {"its middle", long_line, "C-a M-6 M-0 C-f"},
+          {"back a third", long_line, "M-4 M-0 C-b"},
+          {"shorter again", long_line, "C-a C-k"},
+      },
+      "/dev/null", Reference::bash, {}, "dumb");
 }
 
 }  // namespace

@@ -473,7 +473,8 @@ TEST_F(Terminal, ADumbTerminalGetsNoEscapeSequences) {
 }
 
 // A terminal whose size is not set says 0 columns: the width is COLUMNS then, as the shell has
-// it. At 30 columns a line of 10 letters after the 23 columns of the prompt scrolls.
+// it. At 30 columns a line of 10 letters after the 23 columns of the prompt wraps: the seventh
+// fills the row, and the cursor goes on to the next as readline takes it there.
 TEST_F(Terminal, NoSizeThenColumns) {
   for (const char* columns : {"COLUMNS=30", "COLUMNS=200"}) {
     SCOPED_TRACE(columns);
@@ -483,8 +484,7 @@ TEST_F(Terminal, NoSizeThenColumns) {
     ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
     run.send("xxxxxxxxxx\n");
     ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("xxxxxxxxxx"))));
-    const std::string redrawn = on_terminal("\r" + expected::name_prompt.substr(1) + "xxxx");
-    EXPECT_EQ(run.output().find(redrawn) != std::string::npos,
+    EXPECT_EQ(run.output().find("xxxxxxx \rxxx") != std::string::npos,
               columns == std::string("COLUMNS=30"));
   }
 }
