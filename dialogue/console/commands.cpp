@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "dialogue/console/completion.h"
 #include "dialogue/console/editing.h"
 #include "dialogue/console/history_commands.h"
 #include "encoding/characters.h"
@@ -588,6 +589,9 @@ constexpr CommandInfo commands[] = {
      non_incremental_forward_search_history},
     {Command::history_search_backward, "history-search-backward", history_search_backward},
     {Command::history_search_forward, "history-search-forward", history_search_forward},
+    {Command::complete, "complete", complete},
+    {Command::possible_completions, "possible-completions", possible_completions},
+    {Command::insert_completions, "insert-completions", insert_completions},
     {Command::clear_screen, "clear-screen", clear_screen},
     {Command::clear_display, "clear-display", clear_display},
     {Command::redraw_current_line, "redraw-current-line", redraw_current_line},

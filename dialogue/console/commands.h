@@ -85,6 +85,10 @@ enum class Command : std::uint8_t {
   non_incremental_forward_search_history,
   history_search_backward,
   history_search_forward,
+  // completing
+  complete,
+  possible_completions,
+  insert_completions,
   // the screen, the line, the editor
   clear_screen,
   clear_display,

@@ -148,6 +148,8 @@ int read_key() {
   return key.code;
 }
 
+void complete_from(Completions completions) { state.editing.completions = completions; }
+
 Item read_number(std::int32_t& value, Kind of) {
   state.asked = of;
   return take_number(state.pending, line_source(of), value);

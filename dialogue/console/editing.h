@@ -117,7 +117,9 @@ struct Editing {
   bool key_follows = false;   // another key has come already, after the one fed now
   bool follow_later = false;  // typed ahead: the part of the row shown follows the cursor later
   KeyboardMacro macro{};
-  bool ended = false;  // the line is ended (Enter, or a command that enters it)
+  Completions completions = nullptr;  // where Tab finds its words
+  bool completion_changed = false;    // the last completion put text in
+  bool ended = false;                 // the line is ended (Enter, or a command that enters it)
   bool initialized = false;
 };
 

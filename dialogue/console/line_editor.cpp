@@ -162,10 +162,15 @@ Layout lay_out(const LineEditor& e, Text* write) {
 }
 
 // Draws the prompt's part and the line from the line's first row, whatever the screen shows
-// there and below it, and puts the cursor where it is in the line.
-void refresh_wrapped(LineEditor& e, Text& shown) {
-  move(shown, "A", e.cursor_row);
-  append(shown, "\r");
+// there and below it, and puts the cursor where it is in the line. `at_row_start`: the cursor
+// is at a row's start already, where the whole prompt is drawn first.
+void refresh_wrapped(LineEditor& e, Text& shown, bool at_row_start = false) {
+  if (at_row_start) {
+    append_bytes(shown, e.prompt, e.prompt_from);  // its rows before the line's, wrapped
+  } else {
+    move(shown, "A", e.cursor_row);
+    append(shown, "\r");
+  }
   Layout at = lay_out(e, &shown);
   if (at.column == e.columns) {  // a row filled exactly: on to the next, as readline goes
     append(shown, " \r");
@@ -497,6 +502,18 @@ void end_message(LineEditor& e) {
   if (!e.messaging) return;
   e.messaging = false;
   e.shown_as_is = false;
+}
+
+void show_below(LineEditor& e, const Text& text, Text& shown) {
+  if (!e.one_row) move(shown, "B", e.end_row - e.cursor_row);
+  append(shown, "\n");
+  append_bytes(shown, text.bytes, text.size);
+  e.cursor_row = 0;
+  if (e.one_row) {
+    e.drawn = 0;
+    return refresh_one_row(e, shown);
+  }
+  refresh_wrapped(e, shown, true);
 }
 
 void clear_screen(LineEditor& e, bool scrollback, Text& shown) {

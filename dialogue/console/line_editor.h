@@ -126,6 +126,9 @@ std::size_t character_size(const LineEditor& editor, std::size_t at);
 // The text shown in the prompt's place on the line's row, until end_message().
 void show_message(LineEditor& editor, std::string_view message);
 void end_message(LineEditor& editor);
+// Shows `text` below the line (a list of completions, its rows each ending in a line break),
+// and the prompt and the line drawn again after it.
+void show_below(LineEditor& editor, const Text& text, Text& shown);
 // Clears the screen and draws the prompt's row and the line at its top.
 void clear_screen(LineEditor& editor, bool scrollback, Text& shown);
 

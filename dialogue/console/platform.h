@@ -108,6 +108,9 @@ bool input_waiting(int wait_ms);
 // Text typed at the terminal, in the terminal's encoding, as GBK, which is never longer: a
 // character without a GBK form becomes '?'.
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
+// Orders two GBK texts as readline sorts what it lists on this terminal: by their characters'
+// code points where it speaks UTF-8, by their bytes otherwise. Negative, zero or positive.
+int compare_shown(std::string_view a, std::string_view b);
 // True once after the program has been stopped and continued: the screen may have changed.
 bool take_continued();
 // True once after the terminal's size has changed.

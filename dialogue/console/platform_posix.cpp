@@ -369,6 +369,21 @@ std::size_t typed_to_gbk(const unsigned char* typed_bytes, std::size_t size, uns
   return size;
 }
 
+int compare_shown(std::string_view a, std::string_view b) {
+  char a_utf8[256], b_utf8[256];
+  std::size_t a_size = 0, b_size = 0;
+  if (converting_output) {
+    a_size = posix::to_utf8(a.data(), a.size(), a_utf8, sizeof a_utf8);
+    b_size = posix::to_utf8(b.data(), b.size(), b_utf8, sizeof b_utf8);
+  }
+  if (a_size > 0 && b_size > 0) {
+    a = {a_utf8, a_size};
+    b = {b_utf8, b_size};
+  }
+  const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  return order != 0 ? order : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 // A terminal whose size is not set (a pty made without one, a serial line) says 0: then
 // COLUMNS, as the shell has it, else 80.
 int columns() {

@@ -328,6 +328,9 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
   return size;
 }
 
+// The console window edits its lines itself: nothing is listed.
+int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
+
 bool take_continued() { return false; }
 
 bool take_resized() { return false; }

@@ -178,6 +178,8 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
   return size;
 }
 
+int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
+
 bool take_continued() {
   const bool was = continued;
   continued = false;

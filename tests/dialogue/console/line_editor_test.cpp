@@ -727,6 +727,41 @@ TEST(LineEditor, APasteIsTyping) {
   EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
 }
 
+// Tab completes from the words the screens give for the prompt's kind, only where typed: in a
+// paste it is a blank. A kind with no words takes it as a tab.
+TEST(LineEditor, TabCompletesTheWordsGiven) {
+  static const std::string words[] = {pen, encoding::gbk<"铅笔">, encoding::gbk<"书包">,
+                                      encoding::gbk<"书签">};
+  const auto given = [](console::Kind kind, int index, std::string_view& word) {
+    if (kind != console::Kind::goods_name || index >= 4) return false;
+    word = words[index];
+    return true;
+  };
+  struct Completed {
+    const char* what;
+    std::string typed;
+    char read;
+    std::string got, shown;
+  };
+  const std::string book = encoding::gbk<"书">, steel = encoding::gbk<"钢">;
+  const Completed cases[] = {
+      {"one alone: it, and a blank", steel + "\t\n", 'w', pen, pen + " "},
+      {"several: what they share, then the list", book + "\t\t\n", 'w', book,
+       "\n" + words[2] + "  " + words[3]},
+      {"in a paste: a blank", "\x1b[200~" + steel + "\t\x1b[201~\n", 'w', steel, ""},
+      {"a kind with no words: a tab, shown to its stop", "a\tb\n", 'a', "a", "a       b"},
+  };
+  for (const Completed& c : cases) {
+    const Arrival typed[] = {{c.typed}};
+    start_on_terminal(typed, 1);
+    console::complete_from(given);
+    EXPECT_EQ(read_one(c.read), c.got) << c.what;
+    console::finish();
+    EXPECT_NE(std::string(console::platform::output()).find(c.shown), std::string::npos)
+        << c.what << ": " << testing::PrintToString(std::string(console::platform::output()));
+  }
+}
+
 // The terminal is asked to mark pastes while a line is edited, and the asking is given back as
 // the line ends (after its line break), at the end of input too; never at a key read, on a pipe
 // or on a terminal that takes no escape sequence.

@@ -7,6 +7,7 @@
 // has sessions of its own, with the same lines typed first.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -44,7 +45,8 @@ enum class Reference { bash, python };
 
 // The rows from the last that holds the prompt (or a search's in its place) to the last that
 // holds anything, once the mark is on them; empty if it never is.
-std::string marked_row(const Tmux& tmux, const std::string& shown_prompt, bool one_row) {
+std::string marked_row(const Tmux& tmux, const std::string& shown_prompt, bool one_row,
+                       bool from_prompt_before = false) {
   std::string rows;
   (void)harness::within_limit([&] {
     std::string screen = tmux.visible();
@@ -62,6 +64,9 @@ std::string marked_row(const Tmux& tmux, const std::string& shown_prompt, bool o
          {shown_prompt, std::string("i-search)"), std::string("(arg:")}) {
       const std::size_t at = screen.rfind(start);
       if (at != std::string::npos && (from == std::string::npos || at > from)) from = at;
+    }
+    if (from_prompt_before && from != std::string::npos && from > 0) {
+      from = screen.rfind(shown_prompt, from - 1);  // the line the list was asked at
     }
     if (from == std::string::npos) return false;
     from = screen.rfind('\n', from) + 1;  // npos + 1: the first row
@@ -99,6 +104,19 @@ bool shows(const Tmux& tmux, const std::string& shown_prompt, std::string typed)
          joined.compare(joined.size() - typed.size(), typed.size(), typed) == 0;
 }
 
+// Waits until the screen has stayed as it is for a while, after a change that each draws again
+// in its own time (a new width, which a signal tells).
+void settle(const Tmux& tmux) {
+  std::string before = tmux.visible();
+  (void)harness::within_limit([&] {
+    ::usleep(100000);
+    const std::string now = tmux.visible();
+    const bool same = now == before;
+    before = now;
+    return same;
+  });
+}
+
 // How many items the program takes from a line: the words between its blanks.
 int words_in(const std::string& line) {
   int words = 0;
@@ -115,32 +133,47 @@ struct Case {
   std::string after = "";  // then as text
   std::string end = "";    // keys that end what the case leaves going, once it is compared
   int width = 0;           // the terminal made this wide after the keys (then as it was again)
+  bool list = false;       // the rows compared begin at the prompt before the last: a list
 };
 
 // The width of the sessions' terminals.
 constexpr int columns = 100;
+
+// How the two sessions are set up: which readline, under which inputrc and terminal, at which
+// of the program's prompts (the name search's, or the model search's), with which files in
+// readline's folder (for bash's completion of file names beside the program's of goods).
+struct Conditions {
+  Reference reference = Reference::bash;
+  std::string inputrc = "/dev/null";
+  std::string term = "xterm";
+  bool model = false;
+  std::vector<std::string> files = {};
+};
 
 // One session of readline and one of the program, that take the same cases in turn. Each case's
 // line is entered, as a line of the history.
 class Sessions {
  public:
   // On a dumb terminal the two keep the line on one row, and readline has a prompt of ASCII.
-  Sessions(Reference reference, const std::string& inputrc = "/dev/null",
-           const std::string& term = "xterm")
-      : one_row_(term == "dumb"),
-        reference_prompt_(one_row_ ? ascii_prompt : prompt()),
-        reference_(environment(inputrc, term, reference_prompt_) +
-                   (reference == Reference::bash
+  explicit Sessions(const Conditions& setup)
+      : one_row_(setup.term == "dumb"),
+        ours_prompt_(
+            utf8_of((setup.model ? expected::model_prompt : expected::name_prompt).substr(1))),
+        reference_prompt_(one_row_ ? ascii_prompt : ours_prompt_),
+        reference_("cd " + quoted(with_files(reference_dir_, setup.files)) + " && " +
+                   environment(setup.inputrc, setup.term, reference_prompt_) +
+                   (setup.reference == Reference::bash
                         ? "bash --norc --noprofile -c " +
                               quoted("while IFS= read -r -e -p \"$P\" line; do :; done")
                         : "python3 -c " +
                               quoted("import os, readline\nwhile True: input(os.environ['P'])"))),
-        ours_("cd " + quoted(dir_.path()) + " && " + environment(inputrc, term) +
-              quoted(harness::program())) {
+        ours_("cd " + quoted(dir_.path()) + " && " + environment(setup.inputrc, setup.term) +
+              quoted(harness::program())),
+        search_(setup.model ? "3" : "2") {
     started_ =
         reference_.wait_for(reference_prompt_) && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
-    ours_.press("2");
-    started_ = started_ && ours_.wait_for(prompt());
+    ours_.press(search_);
+    started_ = started_ && ours_.wait_for(ours_prompt_);
   }
   bool started() const { return started_; }
 
@@ -153,17 +186,21 @@ class Sessions {
       if (!c.typed.empty()) tmux->text(c.typed);
     }
     for (Tmux* tmux : {&reference_, &ours_}) {
-      const std::string& shown_prompt = tmux == &ours_ ? prompt() : reference_prompt_;
+      const std::string& shown_prompt = tmux == &ours_ ? ours_prompt_ : reference_prompt_;
       if (!c.typed.empty()) {
         (void)harness::within_limit(
             [&] { return one_row_ || shows(*tmux, shown_prompt, c.typed); });
       }
       if (!c.keys.empty()) tmux->press(c.keys);
-      if (c.width > 0) tmux->resize(c.width);
+      if (c.width > 0) {
+        tmux->resize(c.width);
+        settle(*tmux);  // drawn again at the new width before the mark comes
+      }
       tmux->text(c.after + "#");
     }
-    std::pair<std::string, std::string> rows = {marked_row(reference_, reference_prompt_, one_row_),
-                                                marked_row(ours_, prompt(), one_row_)};
+    std::pair<std::string, std::string> rows = {
+        marked_row(reference_, reference_prompt_, one_row_, c.list),
+        marked_row(ours_, ours_prompt_, one_row_, c.list)};
     // A line of one word entered in its place, a new one each time (python's input() keeps no
     // line twice in a row): the program's prompts take a line word by word, and what followed
     // the first would answer the next prompt. The kill is the same at both.
@@ -188,8 +225,8 @@ class Sessions {
       started_ = started_ && ours_.wait_for(utf8_of(gbk<"记录">));
       ours_.press("Escape");
       started_ = started_ && ours_.wait_for(utf8_of(gbk<" 请选择 0~3:">));
-      ours_.press("2");
-      started_ = started_ && ours_.wait_for(prompt());
+      ours_.press(search_);
+      started_ = started_ && ours_.wait_for(ours_prompt_);
     }
     reference_.forget_what_scrolled();
     ours_.forget_what_scrolled();
@@ -205,11 +242,19 @@ class Sessions {
   const Tmux& ours() const { return ours_; }
 
  private:
+  static const std::string& with_files(const WorkDir& dir, const std::vector<std::string>& files) {
+    for (const std::string& file : files) dir.write(file, "");
+    return dir.path();
+  }
+
   bool one_row_;
+  std::string ours_prompt_;
   std::string reference_prompt_;
+  WorkDir reference_dir_;
   WorkDir dir_;
   Tmux reference_;
   Tmux ours_;
+  std::string search_;
   bool started_ = false;
   int entered_ = 0;
 };
@@ -231,11 +276,9 @@ class Readline : public testing::Test {
     }
   }
   // Every case in one pair of sessions, in turn, after the lines of a history typed at both.
-  static void compare(const std::vector<Case>& cases, const std::string& inputrc = "/dev/null",
-                      Reference reference = Reference::bash,
-                      const std::vector<std::string>& history = {},
-                      const std::string& term = "xterm") {
-    Sessions sessions(reference, inputrc, term);
+  static void compare(const std::vector<Case>& cases, const Conditions& setup = {},
+                      const std::vector<std::string>& history = {}) {
+    Sessions sessions(setup);
     ASSERT_TRUE(sessions.started()) << sessions.ours().visible();
     sessions.type_lines(history);
     for (const Case& c : cases) {
@@ -405,7 +448,7 @@ TEST_F(Readline, History) {
       },
   };
   for (const std::vector<Case>& group : groups) {
-    compare(group, "/dev/null", Reference::python, lines);
+    compare(group, {.reference = Reference::python}, lines);
   }
 }
 
@@ -453,7 +496,7 @@ TEST_F(Readline, HistorySearches) {
       },
   };
   for (const std::vector<Case>& group : groups) {
-    compare(group, "/dev/null", Reference::python, lines);
+    compare(group, {.reference = Reference::python}, lines);
   }
 }
 
@@ -505,7 +548,42 @@ TEST_F(Readline, OnADumbTerminal) {
           {"back a third", long_line, "M-4 M-0 C-b"},
           {"shorter again", long_line, "C-a C-k"},
       },
-      "/dev/null", Reference::bash, {}, "dumb");
+      {.term = "dumb"});
+}
+
+// Tab completes the goods' names at the name prompt, as readline completes (bash's read -e,
+// in a folder whose files bear the same names): one Tab what all that begin so share, a blank
+// after the one that alone does; a second, where the first put nothing in, lists them below the
+// line in columns, sorted, and draws the prompt and the line again; Alt-? lists, Alt-* puts
+// them all in. The models at the model prompt likewise.
+TEST_F(Readline, Completion) {
+  skip_without(Reference::bash);
+  const std::vector<std::string> names = {"钢笔",   "字典", "笔记本", "书签",   "铅笔",
+                                          "橡皮擦", "胶水", "订书机", "签字笔", "书包"};
+  compare(
+      {
+          {"one that alone begins so", "钢", "Tab"},
+          {"another", "签", "Tab"},
+          {"several: the bell, nothing more", "书", "Tab"},
+          {"listed at the second Tab", "书", "Tab Tab", "", "", 0, true},
+          {"all of them listed", "", "Tab Tab", "", "", 0, true},
+          {"listed by Alt-?", "书", "M-?", "", "", 0, true},
+          {"put in by Alt-*", "书", "M-*"},
+          {"none begins so", "x", "Tab Tab"},
+          {"the word before the cursor only", "ab 钢", "C-b Tab"},
+          {"after a word and a blank", "ab 铅", "Tab"},
+          {"listed on a narrow terminal", "", "Tab Tab", "", "", 30, true},
+          {"undone", "钢", "Tab C-_"},
+      },
+      {.files = names});
+  const std::vector<std::string> models = {"aa", "bb", "cc", "dd", "ee",
+                                           "ff", "gg", "hh", "ii", "jj"};
+  compare(
+      {
+          {"a model", "c", "Tab"},
+          {"the models listed", "", "Tab Tab", "", "", 0, true},
+      },
+      {.model = true, .files = models});
 }
 
 }  // namespace
