@@ -8,6 +8,7 @@
 #include "dialogue/console/completion.h"
 #include "dialogue/console/editing.h"
 #include "dialogue/console/history_commands.h"
+#include "dialogue/console/inputrc.h"
 #include "encoding/characters.h"
 
 namespace console {
@@ -524,6 +525,8 @@ void call_last_kbd_macro(Doing& d) {
   }
 }
 
+void re_read_init_file(Doing& d) { read_inputrc_again(d.editing); }
+
 struct CommandInfo {
   Command command;
   const char* name;
@@ -604,6 +607,7 @@ constexpr CommandInfo commands[] = {
     {Command::start_kbd_macro, "start-kbd-macro", start_kbd_macro},
     {Command::end_kbd_macro, "end-kbd-macro", end_kbd_macro},
     {Command::call_last_kbd_macro, "call-last-kbd-macro", call_last_kbd_macro},
+    {Command::re_read_init_file, "re-read-init-file", re_read_init_file},
     {Command::skip_csi_sequence, "skip-csi-sequence", do_nothing},  // every sequence is one key
 };
 static_assert(std::size(commands) == static_cast<std::size_t>(Command::count));

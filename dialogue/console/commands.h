@@ -102,6 +102,7 @@ enum class Command : std::uint8_t {
   start_kbd_macro,
   end_kbd_macro,
   call_last_kbd_macro,
+  re_read_init_file,
   skip_csi_sequence,
   count
 };

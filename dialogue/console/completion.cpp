@@ -26,7 +26,22 @@ std::size_t word_before(const LineEditor& e) {
 
 bool has_words(const Editing& editing, Kind kind) {
   std::string_view first;
-  return editing.completions != nullptr && editing.completions(kind, 0, first);
+  return !editing.settings.disable_completion && editing.completions != nullptr &&
+         editing.completions(kind, 0, first);
+}
+
+// Whether `word` begins with `text`: byte for byte, or with completion-ignore-case, ASCII's
+// letters in either case.
+bool begins_with(const Editing& editing, std::string_view word, std::string_view text) {
+  if (word.size() < text.size()) return false;
+  if (!editing.settings.completion_ignore_case) return word.starts_with(text);
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(word[i]) != lower(text[i])) return false;
+  }
+  return true;
 }
 
 // The words of the prompt's kind that begin with `text`, sorted as readline lists them, each
@@ -34,7 +49,7 @@ bool has_words(const Editing& editing, Kind kind) {
 void gather(const Editing& editing, Kind kind, std::string_view text, Matches& m) {
   std::string_view word;
   for (int i = 0; m.count < most_words && editing.completions(kind, i, word); ++i) {
-    if (word.empty() || !word.starts_with(text)) continue;
+    if (word.empty() || !begins_with(editing, word, text)) continue;
     int at = m.count++;
     for (; at > 0 && platform::compare_shown(word, m.words[at - 1]) < 0; --at) {
       m.words[at] = m.words[at - 1];
@@ -135,6 +150,7 @@ void complete(Doing& d) {
   Matches m;
   gather(editing, d.e.kind, text, m);
   const bool listed = editing.last == Command::complete && !editing.completion_changed;
+  const bool list_at_once = editing.settings.show_all_if_ambiguous;  // and nothing rung
   editing.completion_changed = false;
   if (m.count == 0) return ring_bell(d.e, d.shown);
   if (listed && m.count > 1) return list(d, m);
@@ -153,8 +169,10 @@ void complete(Doing& d) {
   if (m.common > text.size()) {
     replace_word(d, start, m.words[0].substr(0, m.common));
     editing.completion_changed = true;
+    if (list_at_once) list(d, m);
     return;
   }
+  if (list_at_once) return list(d, m);
   ring_bell(d.e, d.shown);
 }
 

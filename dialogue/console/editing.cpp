@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogue/console/history_commands.h"
+#include "dialogue/console/inputrc.h"
 #include "encoding/characters.h"
 
 namespace console {
@@ -143,7 +144,11 @@ Fed feed_bound(Editing& editing, const Key& key, Text& shown) {
       dispatch(editing, Command::delete_char, key, shown);
       return editing.ended ? Fed::line : Fed::editing;
     }
-    if (const Command tty = terminal_key(editing, code); tty != Command::none) {
+    const Binding* own = nullptr;
+    const bool users =
+        look_up(editing.keymaps, keymap_now(editing), key.bytes, key.size, own) == Match::bound &&
+        own->by_user;
+    if (const Command tty = terminal_key(editing, code); tty != Command::none && !users) {
       dispatch(editing, tty, key, shown);
       return editing.ended ? Fed::line : Fed::editing;
     }
@@ -350,6 +355,7 @@ void take_settings_again(Editing& editing) {
 void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kind, Text& shown) {
   if (!editing.initialized) {
     bind_defaults(editing.keymaps);
+    read_inputrc(editing);
     editing.initialized = true;
   }
   editing.next = Next::keys;
@@ -360,6 +366,7 @@ void begin_line(Editing& editing, std::string_view prompt, int columns, Kind kin
   editing.search.reading_text = false;
   editing.macro.playing = false;
   editing.editor.bell = editing.settings.bell;
+  editing.editor.revert_all = editing.settings.revert_all_at_newline;
   // A terminal that takes no cursor movement keeps the line on one row, as readline keeps it.
   editing.editor.one_row = editing.editor.plain || editing.settings.horizontal_scroll;
   edit_start(editing.editor, prompt, columns, kind, shown);

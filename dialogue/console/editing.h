@@ -40,6 +40,11 @@ struct Settings {
   bool horizontal_scroll = false;  // horizontal-scroll-mode: the line kept on one row
   bool bind_tty_special_chars = true;
   bool revert_all_at_newline = false;
+  bool vi = false;  // editing-mode vi
+  bool completion_ignore_case = false;
+  bool show_all_if_ambiguous = false;
+  bool disable_completion = false;
+  bool convert_meta = true;  // Meta as ESC and the key; off where the terminal speaks UTF-8
   bool history_preserve_point = false;
   char comment_begin[16] = "#";
 };

@@ -48,6 +48,7 @@ constexpr Default emacs_defaults[] = {
     {"\\C-x\\C-g", Command::abort},
     {"\\C-x\\C-u", Command::undo},
     {"\\C-x\\C-x", Command::exchange_point_and_mark},
+    {"\\C-x\\C-r", Command::re_read_init_file},
     {"\\C-x\\C-?", Command::backward_kill_line},
     {"\\C-x(", Command::start_kbd_macro},
     {"\\C-x)", Command::end_kbd_macro},
@@ -221,21 +222,23 @@ void bind_defaults(Keymaps& keymaps) {
 }
 
 bool bind(Keymaps& keymaps, Keymap keymap, const unsigned char* keys, std::size_t size,
-          Command command) {
+          Command command, bool by_user) {
   Binding* b = place_for(keymaps, keymap, keys, size);
   if (b == nullptr) return false;
   b->command = command;
   b->macro = false;
+  b->by_user = by_user;
   return true;
 }
 
 bool bind_macro(Keymaps& keymaps, Keymap keymap, const unsigned char* keys, std::size_t size,
-                const char* text, std::size_t text_size) {
+                const char* text, std::size_t text_size, bool by_user) {
   if (text_size > sizeof keymaps.macros - keymaps.macros_size) return false;
   Binding* b = place_for(keymaps, keymap, keys, size);
   if (b == nullptr) return false;
   std::memcpy(keymaps.macros + keymaps.macros_size, text, text_size);
   b->macro = true;
+  b->by_user = by_user;
   b->macro_at = static_cast<std::uint16_t>(keymaps.macros_size);
   b->macro_size = static_cast<std::uint16_t>(text_size);
   keymaps.macros_size += text_size;
@@ -259,7 +262,8 @@ Match look_up(const Keymaps& keymaps, Keymap keymap, const unsigned char* keys, 
   return begun ? Match::begun : Match::none;
 }
 
-bool parse_keys(std::string_view text, unsigned char (&keys)[binding_keys], std::size_t& size) {
+bool parse_keys(std::string_view text, unsigned char (&keys)[binding_keys], std::size_t& size,
+                bool meta_as_escape) {
   size = 0;
   for (std::size_t at = 0; at < text.size();) {
     bool meta = false, ctrl = false;
@@ -278,8 +282,10 @@ bool parse_keys(std::string_view text, unsigned char (&keys)[binding_keys], std:
     unsigned char c = static_cast<unsigned char>(text[at++]);
     if (c == '\\' && at < text.size()) c = escaped(text, at);
     if (ctrl) c = control(c);
+    if (meta && !meta_as_escape) c = static_cast<unsigned char>(c | 0x80);
+    meta = meta && meta_as_escape;
     if (size + (meta ? 2 : 1) > binding_keys) return false;
-    if (meta) keys[size++] = 0x1B;  // readline binds Meta as ESC and the key
+    if (meta) keys[size++] = 0x1B;
     keys[size++] = c;
   }
   return size > 0;

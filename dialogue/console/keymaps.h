@@ -29,6 +29,7 @@ struct Binding {
   std::uint16_t macro_at;  // the text a macro types, in Keymaps::macros
   std::uint16_t macro_size;
   bool macro;
+  bool by_user;  // the user's inputrc bound it: it comes before the terminal's own keys
 };
 
 struct Keymaps {
@@ -45,9 +46,9 @@ struct Keymaps {
 void bind_defaults(Keymaps& keymaps);
 // Binds the sequence, in place of what it was bound to; false where the tables are full.
 bool bind(Keymaps& keymaps, Keymap keymap, const unsigned char* keys, std::size_t size,
-          Command command);
+          Command command, bool by_user = false);
 bool bind_macro(Keymaps& keymaps, Keymap keymap, const unsigned char* keys, std::size_t size,
-                const char* text, std::size_t text_size);
+                const char* text, std::size_t text_size, bool by_user = false);
 
 // What the keys pressed so far come to: bound (the binding in `found`), the start of a longer
 // bound sequence, or nothing bound.
@@ -55,10 +56,13 @@ enum class Match : std::uint8_t { none, begun, bound };
 Match look_up(const Keymaps& keymaps, Keymap keymap, const unsigned char* keys, std::size_t size,
               const Binding*& found);
 
-// A key sequence as readline's inputrc writes it, between its quotes: \C-x, \M-x (ESC x), \e,
-// \\, \", \', \a \b \d \f \n \r \t \v, \nnn in octal, \xHH; its bytes in `keys`, false where it
-// is longer than a binding takes or empty.
-bool parse_keys(std::string_view text, unsigned char (&keys)[binding_keys], std::size_t& size);
+// A key sequence as readline's inputrc writes it, between its quotes: \C-x, \M-x, \e, \\, \",
+// \', \a \b \d \f \n \r \t \v, \nnn in octal, \xHH; its bytes in `keys`, false where it is
+// longer than a binding takes or empty. \M-x is ESC and x where readline converts Meta to ESC
+// (convert-meta: on by default where the locale is not UTF-8), else x with its eighth bit, as
+// readline binds it then (a key no UTF-8 terminal sends alone).
+bool parse_keys(std::string_view text, unsigned char (&keys)[binding_keys], std::size_t& size,
+                bool meta_as_escape = true);
 // The same escapes in a macro's text, into `text` (never longer); its size.
 std::size_t parse_macro(std::string_view quoted, char* text);
 

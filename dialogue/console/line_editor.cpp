@@ -390,8 +390,10 @@ void edit_finish(LineEditor& e, Text& shown) {
   if (e.echo) bring_up_to_date(e, shown);
   if (e.echo || e.echo_line_break) append(shown, "\n");
   History& history = e.histories[static_cast<int>(e.kind)];
-  if (e.earlier > 0) {  // the line it was recalled from is as it was taken
-    HistoryLine& recalled = line_back(history, e.earlier);
+  // The line it was recalled from is as it was taken; with revert-all-at-newline, every line.
+  for (int earlier = 1; earlier <= history.count; ++earlier) {
+    if (earlier != e.earlier && !e.revert_all) continue;
+    HistoryLine& recalled = line_back(history, earlier);
     recalled.modified = false;
     forget(e.undo, recalled.owner);
   }

@@ -66,6 +66,7 @@ struct LineEditor {
   bool echo_line_break;  // the line break that ends it is shown, echo or not
   bool plain;            // drawn without escape sequences (a dumb terminal)
   bool bell;             // the bell is rung (readline's bell-style audible)
+  bool revert_all;       // every line of the history edited is as it was taken once one is entered
   int drawn;  // plain: the columns of the row written so far, which a shorter line must blank
   Kind kind;
   // The line's changes are noted for undo as this owner's: the line being typed has one, each

@@ -108,6 +108,15 @@ bool input_waiting(int wait_ms);
 // Text typed at the terminal, in the terminal's encoding, as GBK, which is never longer: a
 // character without a GBK form becomes '?'.
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
+// The user's readline init file (inputrc) at `path`, read into `bytes` as far as `room` holds it:
+// only a regular file that may be read, opened without waiting (a FIFO, a device or a folder is
+// none); its size, 0 where there is none. `home`: the user's home folder, for a path beginning
+// with ~/ (HOME, or where the system's user database says); empty where there is none.
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room);
+std::size_t home_folder(char* path, std::size_t room);
+// A variable of the program's environment (INPUTRC, TERM), nullptr where it is not set.
+const char* environment(const char* name);
+
 // Orders two GBK texts as readline sorts what it lists on this terminal: by their characters'
 // code points where it speaks UTF-8, by their bytes otherwise. Negative, zero or positive.
 int compare_shown(std::string_view a, std::string_view b);

@@ -10,8 +10,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -366,6 +368,39 @@ bool input_waiting(int wait_ms) {
 std::size_t typed_to_gbk(const unsigned char* typed_bytes, std::size_t size, unsigned char* gbk) {
   if (converting_input) return posix::to_gbk(typed_bytes, size, gbk);
   std::memcpy(gbk, typed_bytes, size);
+  return size;
+}
+
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat about {};
+  std::size_t size = 0;
+  if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+    for (ssize_t n; size < room && (n = ::read(fd, bytes + size, room - size)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      size += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return size;
+}
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+std::size_t home_folder(char* path, std::size_t room) {
+  const char* home = std::getenv("HOME");
+  static char entries[4096];  // what getpwuid_r needs beside the entry
+  passwd user{}, *found = nullptr;
+  if ((home == nullptr || *home == '\0') &&
+      ::getpwuid_r(::getuid(), &user, entries, sizeof entries, &found) == 0 && found != nullptr) {
+    home = found->pw_dir;
+  }
+  if (home == nullptr) return 0;
+  const std::size_t size = std::strlen(home);
+  if (size >= room) return 0;
+  std::memcpy(path, home, size + 1);
   return size;
 }
 

@@ -328,7 +328,11 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
   return size;
 }
 
-// The console window edits its lines itself: nothing is listed.
+// The console window edits its lines itself: no inputrc is read, nothing is listed.
+std::size_t read_init_file(const char*, char*, std::size_t) { return 0; }
+std::size_t home_folder(char*, std::size_t) { return 0; }
+const char* environment(const char* name) { return std::getenv(name); }
+
 int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
 
 bool take_continued() { return false; }

@@ -180,6 +180,48 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
 
 int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
 
+const InitFile* init_files = nullptr;
+std::size_t init_files_count = 0;
+
+void set_init_files(const InitFile* files, std::size_t count) {
+  init_files = files;
+  init_files_count = count;
+}
+
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room) {
+  for (std::size_t i = 0; i < init_files_count; ++i) {
+    if (init_files[i].path != path) continue;
+    const std::size_t size = init_files[i].bytes.size() < room ? init_files[i].bytes.size() : room;
+    std::memcpy(bytes, init_files[i].bytes.data(), size);
+    return size;
+  }
+  return 0;
+}
+
+const char* const* environment_variables = nullptr;
+std::size_t environment_count = 0;
+
+void set_environment(const char* const* variables, std::size_t count) {
+  environment_variables = variables;
+  environment_count = count;
+}
+
+const char* environment(const char* name) {
+  const std::size_t size = std::strlen(name);
+  for (std::size_t i = 0; i < environment_count; ++i) {
+    const char* variable = environment_variables[i];
+    if (std::strncmp(variable, name, size) == 0 && variable[size] == '=')
+      return variable + size + 1;
+  }
+  return nullptr;
+}
+
+std::size_t home_folder(char* path, std::size_t room) {
+  if (room < 6) return 0;
+  std::memcpy(path, "/home", 6);
+  return 5;
+}
+
 bool take_continued() {
   const bool was = continued;
   continued = false;

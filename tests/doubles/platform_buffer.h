@@ -30,6 +30,15 @@ void set_input(const Arrival* arrivals, std::size_t count, Streams streams, bool
 // The width start() finds the terminal at: default_columns until set.
 void set_columns(int columns);
 
+// The files the next run finds for read_init_file (by path; the home folder is "/home"), until
+// set again.
+struct InitFile {
+  std::string_view path, bytes;
+};
+void set_init_files(const InitFile* files, std::size_t count);
+// The environment environment() reports, "NAME=value" each; none until set.
+void set_environment(const char* const* variables, std::size_t count);
+
 // What has been written since the last set_input, as far as the buffer holds it.
 std::string_view output();
 // What has been written to standard error since the last set_input, as far as a buffer holds it.

@@ -762,6 +762,194 @@ TEST(LineEditor, TabCompletesTheWordsGiven) {
   }
 }
 
+// The user's inputrc, as readline chooses and reads it: INPUTRC, else ~/.inputrc, else
+// /etc/inputrc; its bindings to readline's commands and macros, its variables, $if, $include.
+TEST(LineEditor, TheUsersInputrc) {
+  struct File {
+    std::string path, bytes;
+  };
+  struct Read {
+    const char* what;
+    std::vector<const char*> environment;
+    std::vector<File> files;
+    std::string typed;
+    std::string reads;
+    std::vector<std::string> got;
+  };
+  const std::string to_word_start = "\"\\C-b\": backward-word\n";
+  const std::string big(100000, '#');  // a comment of 100000 bytes: more than is read
+  const Read cases[] = {
+      {"INPUTRC first",
+       {"INPUTRC=/rc"},
+       {{"/rc", to_word_start}, {"/home/.inputrc", ""}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"then ~/.inputrc",
+       {},
+       {{"/home/.inputrc", to_word_start}, {"/etc/inputrc", ""}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"and only then /etc/inputrc",
+       {},
+       {{"/etc/inputrc", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an empty INPUTRC is none",
+       {"INPUTRC="},
+       {{"/home/.inputrc", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"a key by its name",
+       {},
+       {{"/etc/inputrc", "Control-u: universal-argument\n"}},
+       "\x15x\n",
+       "w",
+       {"xxxx"}},
+      {"Meta and a named key",
+       {},
+       {{"/etc/inputrc", "Meta-Rubout: backward-char\n"}},
+       "abc\x1b\x7fx\n",
+       "w",
+       {"abxc"}},
+      {"a macro", {}, {{"/etc/inputrc", "\"\\ep\": \"ab cd\"\n"}}, "\x1bp\n", "ww", {"ab", "cd"}},
+      {"a command's name in any case",
+       {},
+       {{"/etc/inputrc", "\"\\C-b\": Backward-Word\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an unknown command: the key bound to nothing, as readline leaves it",
+       {},
+       {{"/etc/inputrc", "\"\\C-b\": no-such-thing\n"}},
+       "ab\x02x\n",
+       "w",
+       {"abx"}},
+      {"$if mode=emacs",
+       {},
+       {{"/etc/inputrc", "$if mode=emacs\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if mode=vi: passed over",
+       {},
+       {{"/etc/inputrc", "$if mode=vi\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$else",
+       {},
+       {{"/etc/inputrc", "$if mode=vi\n$else\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if term= by the name before its hyphen",
+       {"TERM=xterm-256color"},
+       {{"/etc/inputrc", "$if term=xterm\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if term= another",
+       {"TERM=rxvt"},
+       {{"/etc/inputrc", "$if term=xterm\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$if the program's name",
+       {},
+       {{"/etc/inputrc", "$if Dinggou\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if another program's name",
+       {},
+       {{"/etc/inputrc", "$if Bash\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$if version",
+       {},
+       {{"/etc/inputrc", "$if version >= 8.1\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"nested, within one passed over",
+       {},
+       {{"/etc/inputrc", "$if Bash\n$if mode=emacs\n" + to_word_start + "$endif\n$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$include",
+       {},
+       {{"/etc/inputrc", "$include /more\n"}, {"/more", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$include of ~/",
+       {},
+       {{"/etc/inputrc", "$include ~/more\n"}, {"/home/more", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an $include loop ends",
+       {},
+       {{"/etc/inputrc", "$include /etc/inputrc\n" + to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"what lies past the bytes read is passed over",
+       {},
+       {{"/etc/inputrc", "\"\\C-f\": backward-word\n" + big + "\n" + to_word_start}},
+       "ab cd\x06x\x02y\n",
+       "ww",
+       {"ab", "yxcd"}},
+      {"a variable: no more bell",
+       {},
+       {{"/etc/inputrc", "set bell-style none\n"}},
+       "\x02\n",
+       "w",
+       {"end"}},
+      {"history-search where the user binds it",
+       {},
+       {{"/etc/inputrc", "\"\\e[A\": history-search-backward\n"}},
+       "qianbi\ngangbi\nqi\x1b[A\n",
+       "www",
+       {"qianbi", "gangbi", "qianbi"}},
+      {"completion-ignore-case",
+       {},
+       {{"/etc/inputrc", "set completion-ignore-case on\n"}},
+       "A\t\n",
+       "w",
+       {"aa"}},
+  };
+  const auto models = [](console::Kind, int index, std::string_view& word) {
+    if (index > 0) return false;
+    word = "aa";
+    return true;
+  };
+  for (const Read& c : cases) {
+    console::platform::set_environment(c.environment.data(), c.environment.size());
+    std::vector<console::platform::InitFile> files;
+    for (const File& file : c.files) files.push_back({file.path, file.bytes});
+    console::platform::set_init_files(files.data(), files.size());
+    const Arrival typed[] = {{c.typed}};
+    start_on_terminal(typed, 1);
+    console::complete_from(models);
+    std::vector<std::string> got;
+    for (const char read : c.reads) got.push_back(read_one(read));
+    console::finish();
+    EXPECT_EQ(got, c.got) << c.what;
+    if (std::string(c.what) == "a variable: no more bell") {
+      EXPECT_EQ(std::string(console::platform::output()).find('\a'), std::string::npos);
+    }
+  }
+  console::platform::set_environment(nullptr, 0);
+  console::platform::set_init_files(nullptr, 0);
+}
+
 // The terminal is asked to mark pastes while a line is edited, and the asking is given back as
 // the line ends (after its line break), at the end of input too; never at a key read, on a pipe
 // or on a terminal that takes no escape sequence.

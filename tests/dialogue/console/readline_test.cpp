@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -584,6 +585,74 @@ TEST_F(Readline, Completion) {
           {"the models listed", "", "Tab Tab", "", "", 0, true},
       },
       {.model = true, .files = models});
+}
+
+// The same inputrc for both: its variables, its bindings to commands and macros, by sequence
+// and by key name, within $if blocks of the mode, the terminal and the application; and Debian's
+// /etc/inputrc, where there is one.
+TEST_F(Readline, UnderTheSameInputrc) {
+  skip_without(Reference::bash);
+  WorkDir dir;
+  dir.write("inputrc",
+            "set bell-style none\n"
+            "\"\\C-b\": backward-word\n"
+            "$if mode=emacs\n"
+            "\"\\C-f\": forward-word\n"
+            "$else\n"
+            "\"\\C-f\": kill-line\n"
+            "$endif\n"
+            "$if term=xterm\n"
+            "\"\\C-t\": \"tee\"\n"
+            "$endif\n"
+            "$if Bash\n"
+            "\"\\C-o\": kill-whole-line\n"
+            "$endif\n"
+            "$if dinggou\n"
+            "\"\\C-o\": kill-whole-line\n"
+            "$endif\n"
+            "Meta-Rubout: backward-char\n"
+            "# a comment, and lines readline passes over:\n"
+            "set no-such-variable on\n"
+            "\"\\C-y\": no-such-command\n"
+            "nonsense\n");
+  compare(
+      {
+          {"a binding to a command", "ab cd", "C-b", "x"},
+          {"within $if mode=emacs", "ab cd", "C-a C-f", "x"},
+          {"a macro within $if term=", "ab", "C-t"},
+          {"within $if of the application", "ab cd", "C-o"},
+          // Meta-Rubout binds Meta and DEL as one byte, where the locale is UTF-8, as readline
+          // binds it there: not ESC and DEL, which Alt-Backspace sends.
+          {"by the key's name, Meta as readline takes it", "abc", "M-BSpace", "x"},
+          {"a binding to an unknown command leaves the key as it was", "ab cd", "C-w C-y"},
+      },
+      {.inputrc = dir.path("inputrc")});
+  std::ifstream debian("/etc/inputrc");
+  if (!debian) GTEST_SKIP() << "no /etc/inputrc here to compare under";
+  compare(
+      {
+          {"Home, End, Delete", "abc", "Home DC End x"},
+          {"Insert", "ab", "IC C-a"},
+          {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
+      },
+      {.inputrc = "/etc/inputrc"});
+}
+
+// history-search by the line's start where the user binds it to Up and Down, as a common
+// ~/.inputrc does.
+TEST_F(Readline, HistorySearchBoundByTheUser) {
+  skip_without(Reference::python);
+  WorkDir dir;
+  dir.write("inputrc",
+            "\"\\e[A\": history-search-backward\n"
+            "\"\\e[B\": history-search-forward\n");
+  compare(
+      {
+          {"Up by the line's start", "qi", "Up"},
+          {"Up twice and Down", "qi", "Up Up Down"},
+      },
+      {.reference = Reference::python, .inputrc = dir.path("inputrc")},
+      {"qian bi", "gang bi", "qianbi zi"});
 }
 
 }  // namespace

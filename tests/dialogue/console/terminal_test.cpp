@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -226,6 +228,45 @@ TEST_F(Terminal, APasteWaitsForEnter) {
   run.send("Y");
   EXPECT_EQ(run.finish().exit_code, 0);
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// The user's inputrc may be anything: a FIFO that nobody writes, a folder, a file far larger than
+// is read, files that $include each other, one the user may not read. What may be read is read,
+// nothing is waited on, and the line is edited all the same. Ctrl-B is backward-word where the
+// file binds it, backward-char where not: "abcd", Ctrl-B, "x" gives "xabcd" or "abcxd".
+TEST_F(Terminal, AnInputrcOfAnyKind) {
+  WorkDir files;
+  const std::string binding = "\"\\C-b\": backward-word\n";
+  ASSERT_EQ(::mkfifo(files.path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(files.path("folder").c_str(), 0700), 0);
+  files.write("huge", std::string(5 << 20, '#') + "\n" + binding);
+  files.write("a", "$include " + files.path("b") + "\n" + binding);
+  files.write("b", "$include " + files.path("a") + "\n");
+  files.write("closed", binding);
+  ASSERT_EQ(::chmod(files.path("closed").c_str(), 0), 0);
+  ::chmod(files.path("").c_str(), 0755);  // for a test run as another user
+  struct Case {
+    const char* file;
+    bool bound;
+  };
+  const Case cases[] = {{"fifo", false},
+                        {"folder", false},
+                        {"huge", false},
+                        {"a", true},
+                        {"closed", ::access(files.path("closed").c_str(), R_OK) == 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WorkDir dir;
+    PtyRun run(dir, {.environment = {"INPUTRC=" + files.path(c.file)}});
+    ASSERT_TRUE(at_menu(run));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+    run.send("abcd\x02x\n");
+    EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(c.bound ? "xabcd" : "abcxd"))));
+    run.send(
+        "\x1b"
+        "0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+  }
 }
 
 // Output to a pipe whose reader has gone (dinggou | head -c 10, run on a terminal): SIGPIPE
