@@ -38,7 +38,8 @@ class Screen : public testing::Test {
     if (utf8_of("a").empty()) GTEST_SKIP() << "this C library cannot convert GBK to UTF-8";
   }
   static std::string command(const WorkDir& dir) {
-    return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 " + quoted(harness::program());
+    return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 INPUTRC=/dev/null " +
+           quoted(harness::program());
   }
   // Ctrl-Z to the shell's job, until the shell has said so and the program is stopped.
   [[nodiscard]] static bool stop(Tmux& tmux, const WorkDir& dir) {
