@@ -54,15 +54,16 @@ bool in_runs(const Run (&runs)[N], std::uint32_t index) {
   return after != std::begin(runs) && index <= (after - 1)->last;
 }
 
-// One bit for each double-byte character, (lead - 0x81) * 191 + (trail - 0x40): set for those
-// shown in one column. Made from the table's runs as the program is compiled, so that a
-// character's columns are one look, however often a redraw asks.
+// One bit for each double-byte character, (lead - 0x81) * 191 + (trail - 0x40), set for those
+// in a table's runs. Made as the program is compiled, so that a character's columns, or whether
+// it is a letter, is one look, however often a redraw or a word command asks.
 constexpr std::size_t pair_index(int lead, int trail) {
   return (lead - 0x81) * 191 + (trail - 0x40);
 }
-constexpr auto narrow_pairs = [] {
+template <std::size_t N>
+constexpr auto pairs_in(const GbkRun (&runs)[N]) {
   std::array<std::uint8_t, (pair_index(0xFE, 0xFE) + 8) / 8> bits{};
-  for (const GbkRun& run : gbk_narrow) {
+  for (const GbkRun& run : runs) {
     for (std::uint32_t code = run.first; code <= run.last; ++code) {
       const int lead = static_cast<int>(code >> 8), trail = static_cast<int>(code & 0xFF);
       if (!is_lead(lead) || !is_trail(trail)) continue;
@@ -71,7 +72,9 @@ constexpr auto narrow_pairs = [] {
     }
   }
   return bits;
-}();
+}
+constexpr auto narrow_pairs = pairs_in(gbk_narrow);   // shown in one column
+constexpr auto letter_pairs = pairs_in(gbk_letters);  // letters or digits
 
 std::uint32_t four_byte_index(const unsigned char* b) {
   return static_cast<std::uint32_t>((((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 +
@@ -83,21 +86,6 @@ int four_byte_columns(const unsigned char* b) {
   if (in_runs(four_byte_wide, index)) return 2;
   return in_runs(four_byte_zero, index) ? 0 : 1;
 }
-
-// The same bits for the double-byte characters that are letters or digits: a word command asks
-// of every character it passes.
-constexpr auto letter_pairs = [] {
-  std::array<std::uint8_t, (pair_index(0xFE, 0xFE) + 8) / 8> bits{};
-  for (const GbkRun& run : gbk_letters) {
-    for (std::uint32_t code = run.first; code <= run.last; ++code) {
-      const int lead = static_cast<int>(code >> 8), trail = static_cast<int>(code & 0xFF);
-      if (!is_lead(lead) || !is_trail(trail)) continue;
-      const std::size_t index = pair_index(lead, trail);
-      bits[index / 8] = static_cast<std::uint8_t>(bits[index / 8] | 1 << index % 8);
-    }
-  }
-  return bits;
-}();
 
 // GBK's double-byte letters with a case, by their runs of small letters: the capital of each is
 // its small letter less `to_capital`, with the same lead byte.

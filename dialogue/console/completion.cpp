@@ -176,24 +176,35 @@ void complete(Doing& d) {
   ring_bell(d.e, d.shown);
 }
 
-void possible_completions(Doing& d) {
-  if (!has_words(d.editing, d.e.kind)) return ring_bell(d.e, d.shown);
-  const std::size_t start = word_before(d.e);
-  Matches m;
+namespace {
+
+// The words that begin as the word before the cursor does, and where that word starts; false,
+// and the bell, where there is none.
+bool words_before_cursor(Doing& d, Matches& m, std::size_t& start) {
+  if (!has_words(d.editing, d.e.kind)) {
+    ring_bell(d.e, d.shown);
+    return false;
+  }
+  start = word_before(d.e);
   gather(d.editing, d.e.kind, {reinterpret_cast<const char*>(d.e.line + start), d.e.cursor - start},
          m);
-  if (m.count == 0) return ring_bell(d.e, d.shown);
-  list(d, m);
+  if (m.count == 0) ring_bell(d.e, d.shown);
+  return m.count > 0;
+}
+
+}  // namespace
+
+void possible_completions(Doing& d) {
+  Matches m;
+  std::size_t start;
+  if (words_before_cursor(d, m, start)) list(d, m);
 }
 
 // Every word that begins so, in the word's place, each with a blank after it.
 void insert_completions(Doing& d) {
-  if (!has_words(d.editing, d.e.kind)) return ring_bell(d.e, d.shown);
-  const std::size_t start = word_before(d.e);
   Matches m;
-  gather(d.editing, d.e.kind, {reinterpret_cast<const char*>(d.e.line + start), d.e.cursor - start},
-         m);
-  if (m.count == 0) return ring_bell(d.e, d.shown);
+  std::size_t start;
+  if (!words_before_cursor(d, m, start)) return;
   char all[line_capacity];
   std::size_t size = 0;
   for (int i = 0; i < m.count && size + m.words[i].size() + 1 <= sizeof all; ++i) {
