@@ -285,7 +285,6 @@ void refresh_one_row(LineEditor& e, Text& shown) {
   if (e.plain) {
     repeat(shown, " ", e.drawn - used);  // over what the last drawing left beyond it
     repeat(shown, "\b", e.drawn - used);
-    if (e.drawn < used) e.drawn = used;
     e.drawn = used;
     repeat(shown, "\b", used - at);
   } else {
