@@ -1,5 +1,8 @@
 // A run: start-up, then the loop that moves from screen to screen, then the end.
 
+#include <cstring>
+#include <string_view>
+
 #include "dialogue/console/console.h"
 #include "dialogue/messages.h"
 #include "dialogue/screens.h"
@@ -51,9 +54,21 @@ void run() {
   }
 }
 
+// What Tab completes: the goods' names at the name prompt, their models at the model prompt,
+// as the catalogue stands.
+bool completion(console::Kind kind, int index, std::string_view& word) {
+  if (index < 0 || index >= goods::goods_count) return false;
+  const goods::product& goods = goods::pro[index];
+  if (kind != console::Kind::goods_name && kind != console::Kind::model) return false;
+  const char* field = kind == console::Kind::goods_name ? goods.name : goods.type;
+  word = std::string_view(field, strnlen(field, goods::text_size));
+  return true;
+}
+
 int run_program() {
   console::when_ending(goods::release_folder_in_handler);
   console::start();
+  console::complete_from(completion);
   const Started started = start_up();
   if (started != Started::no) run();
   console::finish();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "encoding/gbk_letters.h"
 #include "encoding/gbk_widths.h"
 
 namespace encoding::characters {
@@ -74,15 +75,16 @@ bool in_runs(const Run (&runs)[N], std::uint32_t index) {
   return after != std::begin(runs) && index <= (after - 1)->last;
 }
 
-// One bit for each double-byte character, (lead - 0x81) * 191 + (trail - 0x40): set for those
-// shown in one column. Made from the table's runs as the program is compiled, so that a
-// character's columns are one look, however often a redraw asks.
+// One bit for each double-byte character, (lead - 0x81) * 191 + (trail - 0x40), set for those
+// in a table's runs. Made as the program is compiled, so that a character's columns, or whether
+// it is a letter, is one look, however often a redraw or a word command asks.
 constexpr std::size_t pair_index(int lead, int trail) {
   return (lead - 0x81) * 191 + (trail - 0x40);
 }
-constexpr auto narrow_pairs = [] {
+template <std::size_t N>
+constexpr auto pairs_in(const GbkRun (&runs)[N]) {
   std::array<std::uint8_t, (pair_index(0xFE, 0xFE) + 8) / 8> bits{};
-  for (const GbkRun& run : gbk_narrow) {
+  for (const GbkRun& run : runs) {
     for (std::uint32_t code = run.first; code <= run.last; ++code) {
       const int lead = static_cast<int>(code >> 8), trail = static_cast<int>(code & 0xFF);
       if (!is_lead(lead) || !is_trail(trail)) continue;
@@ -91,13 +93,43 @@ constexpr auto narrow_pairs = [] {
     }
   }
   return bits;
-}();
+}
+constexpr auto narrow_pairs = pairs_in(gbk_narrow);   // shown in one column
+constexpr auto letter_pairs = pairs_in(gbk_letters);  // letters or digits
+
+std::uint32_t four_byte_index(const unsigned char* b) {
+  return static_cast<std::uint32_t>((((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 +
+                                    b[3] - '0');
+}
 
 int four_byte_columns(const unsigned char* b) {
-  const auto index = static_cast<std::uint32_t>(
-      (((b[0] - 0x81) * 10 + b[1] - '0') * 126 + b[2] - 0x81) * 10 + b[3] - '0');
+  const std::uint32_t index = four_byte_index(b);
   if (in_runs(four_byte_wide, index)) return 2;
   return in_runs(four_byte_zero, index) ? 0 : 1;
+}
+
+// GBK's double-byte letters with a case, by their runs of small letters: the capital of each is
+// its small letter less `to_capital`, with the same lead byte.
+struct CaseRun {
+  std::uint16_t first_small, last_small;
+  int to_capital;
+};
+constexpr CaseRun case_runs[] = {
+    {0xA2A1, 0xA2AA, -0x50},  // the Roman numerals: ⅰ Ⅰ
+    {0xA3E1, 0xA3FA, 0x20},   // the full-width Latin letters: ａ Ａ
+    {0xA6C1, 0xA6D8, 0x20},   // Greek: α Α
+    {0xA7D1, 0xA7F1, 0x30},   // Cyrillic: а А
+};
+
+// Changes the pair by its run: to its capital (`up`) or its small letter.
+void change_pair_case(unsigned char* b, bool up) {
+  const int code = b[0] << 8 | b[1];
+  for (const CaseRun& run : case_runs) {
+    const int small = up ? code : code + run.to_capital;
+    if (small < run.first_small || small > run.last_small) continue;
+    b[1] = static_cast<unsigned char>(up ? b[1] - run.to_capital : b[1] + run.to_capital);
+    return;
+  }
 }
 
 }  // namespace
@@ -153,6 +185,28 @@ std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound
     kept += size;
   }
   return kept;
+}
+
+bool is_letter_or_digit(const unsigned char* bytes, std::size_t size) {
+  const int b = bytes[0];
+  if (size == 1) return in_range(b, 'a', 'z') || in_range(b, 'A', 'Z') || is_digit(b);
+  if (size == 4)
+    return is_whole(bytes, 4, false) && in_runs(four_byte_letters, four_byte_index(bytes));
+  if (size != 2 || !is_lead(b) || !is_trail(bytes[1])) return false;
+  const std::size_t index = pair_index(b, bytes[1]);
+  return (letter_pairs[index / 8] >> index % 8 & 1) != 0;
+}
+
+void to_upper(unsigned char* bytes, std::size_t size) {
+  if (size == 1 && in_range(bytes[0], 'a', 'z'))
+    bytes[0] = static_cast<unsigned char>(bytes[0] - 'a' + 'A');
+  if (size == 2) change_pair_case(bytes, true);
+}
+
+void to_lower(unsigned char* bytes, std::size_t size) {
+  if (size == 1 && in_range(bytes[0], 'A', 'Z'))
+    bytes[0] = static_cast<unsigned char>(bytes[0] - 'A' + 'a');
+  if (size == 2) change_pair_case(bytes, false);
 }
 
 int columns(const unsigned char* bytes, std::size_t size) {

@@ -42,6 +42,18 @@ std::size_t unfinished_tail(const unsigned char* bytes, std::size_t length);
 // The longest start of `word` of at most `bound` bytes that ends between two characters.
 std::size_t cut(const unsigned char* word, std::size_t length, std::size_t bound);
 
+// Whether the GBK character of `size` bytes at `bytes` is a letter or a digit, what words are
+// made of: ASCII's letters and digits, the Chinese characters, and every other letter and digit
+// Unicode has (as glibc's iswalnum counts them in a UTF-8 locale); punctuation, symbols and
+// blanks, ASCII or full-width, are not.
+bool is_letter_or_digit(const unsigned char* bytes, std::size_t size);
+// The character in capitals, or in small letters, where its other case is a GBK character of
+// as many bytes: ASCII, and the full-width Latin letters, Greek, Cyrillic and the Roman
+// numerals of GBK's double-byte part. Any other character stays as it is (a Chinese character
+// has no case; a pinyin letter's capital is no GBK character).
+void to_upper(unsigned char* bytes, std::size_t size);
+void to_lower(unsigned char* bytes, std::size_t size);
+
 // The columns a terminal gives the GBK character of `size` bytes at `bytes`: 2 for most
 // Chinese ones, 1 for most others, none for a combining mark.
 int columns(const unsigned char* bytes, std::size_t size);

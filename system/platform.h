@@ -58,6 +58,13 @@ Mode mode();
 bool enter_key_mode();
 void leave_key_mode();
 
+// While a line is edited, the terminal is asked to mark what is pasted (bracketed paste: ESC [
+// 200 ~ before it, ESC [ 201 ~ after it), so that a paste goes into the line as text and never
+// acts as keys; the asking is given back at the line's end and on every way out (a signal, a
+// stop, the end), and asked again after a continue while it holds. A terminal that has no such
+// mode ignores both.
+void bracket_pastes(bool on);
+
 // Writes GBK bytes, converted to what the terminal shows. The dialogue goes on where they
 // cannot be written; the first failure's reason is kept for the end of the run to report (on
 // Windows that of a file's or a pipe's: what the console window is given is not looked at).
@@ -106,6 +113,18 @@ bool input_waiting(int wait_ms);
 // Text typed at the terminal, in the terminal's encoding, as GBK, which is never longer: a
 // character without a GBK form becomes '?'.
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk);
+// The user's readline init file (inputrc) at `path`, read into `bytes` as far as `room` holds it:
+// only a regular file that may be read, opened without waiting (a FIFO, a device or a folder is
+// none); its size, 0 where there is none. `home`: the user's home folder, for a path beginning
+// with ~/ (HOME, or where the system's user database says); empty where there is none.
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room);
+std::size_t home_folder(char* path, std::size_t room);
+// A variable of the program's environment (INPUTRC, TERM), nullptr where it is not set.
+const char* environment(const char* name);
+
+// Orders two GBK texts as readline sorts what it lists on this terminal: by their characters'
+// code points where it speaks UTF-8, by their bytes otherwise. Negative, zero or positive.
+int compare_shown(std::string_view a, std::string_view b);
 // True once after the program has been stopped and continued: the screen may have changed.
 bool take_continued();
 // True once after the terminal's size has changed.

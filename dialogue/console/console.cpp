@@ -52,6 +52,20 @@ void wait_for_key() {
   }
 }
 
+// A key read where the terminal stays in key mode. A paste is no answer: one that comes to a
+// key read (pasted while a line was edited, after its Enter) is passed over whole.
+int editing_key() {
+  for (;;) {
+    wait_for_key();
+    const Key key = next_key(state.key_source, state.output);
+    if (!begins_paste(key)) return key.code;
+    for (Key pasted; !ends_paste(pasted);) {
+      pasted = next_key(state.key_source, state.output);
+      if (pasted.code == key_end_of_input) return key_end_of_input;
+    }
+  }
+}
+
 // Lines come from the editor where the terminal stays in key mode for the run; otherwise as the
 // terminal's line mode or a pipe gives them.
 LineSource line_source(Kind kind) {
@@ -139,13 +153,15 @@ int read_key() {
     return b < 0 ? key_end_of_input : b;
   }
   flush(state.output);
-  if (platform::mode() == platform::Mode::editing) wait_for_key();
+  if (platform::mode() == platform::Mode::editing) return editing_key();
   // If the terminal refuses key mode, the key is read as the terminal stands.
   const bool key_mode = platform::enter_key_mode();
   const Key key = next_key(state.key_source, state.output);
   if (key_mode) platform::leave_key_mode();
   return key.code;
 }
+
+void complete_from(Completions completions) { state.editing.completions = completions; }
 
 Item read_number(std::int32_t& value, Kind of) {
   state.asked = of;

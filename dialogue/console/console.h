@@ -66,6 +66,9 @@ void write_message_from_system(std::string_view utf8);
 int output_error();
 HelpFacts help_facts();
 
+// Where Tab finds the words it completes, from now on in the run.
+void complete_from(Completions completions);
+
 // One key press: 0-255, key_other or key_end_of_input.
 [[nodiscard]] int read_key();
 

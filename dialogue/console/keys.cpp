@@ -1,5 +1,8 @@
 #include "dialogue/console/keys.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "encoding/characters.h"
 #include "system/platform.h"
 
@@ -76,7 +79,15 @@ void take_rest_of_character(KeySource& source, Output& out, Key& key) {
   }
 }
 
+bool is_sequence(const Key& key, std::string_view sequence) {
+  return key.size == sequence.size() && std::memcmp(key.bytes, sequence.data(), key.size) == 0;
+}
+
 }  // namespace
+
+bool begins_paste(const Key& key) { return is_sequence(key, "\x1b[200~"); }
+
+bool ends_paste(const Key& key) { return is_sequence(key, "\x1b[201~"); }
 
 Key next_key(KeySource& source, Output& out) {
   Key key;
@@ -92,6 +103,21 @@ Key next_key(KeySource& source, Output& out) {
     take_rest_of_character(source, out, key);
     key.code = key_other;
   }
+  return key;
+}
+
+// Through a key source of its own that has met the end of its input: nothing is waited for.
+Key key_in(const unsigned char* bytes, std::size_t size, std::size_t& at, bool utf8) {
+  static KeySource source;
+  static Output none;  // never written: the source reads nothing
+  source.at = 0;
+  source.size = size - at < sizeof source.bytes ? size - at : sizeof source.bytes;
+  std::memcpy(source.bytes, bytes + at, source.size);
+  source.ended = true;
+  source.terminal = false;
+  source.utf8 = utf8;
+  const Key key = next_key(source, none);
+  at += source.at;
   return key;
 }
 

@@ -27,8 +27,16 @@ struct KeySource {
   bool utf8 = false;             // the bytes of a key press are UTF-8, not GBK
 };
 
+// The marks a terminal puts around a paste where it is asked to (platform::bracket_pastes):
+// ESC [ 200 ~ before it, ESC [ 201 ~ after it.
+[[nodiscard]] bool begins_paste(const Key& key);
+[[nodiscard]] bool ends_paste(const Key& key);
+
 // The next key press; Key::code is key_end_of_input at the end of input. The output goes out first.
 [[nodiscard]] Key next_key(KeySource& source, Output& out);
+// The key whose bytes begin at `at` in bytes that are all there (a macro's), as next_key takes
+// it; `at` after it.
+[[nodiscard]] Key key_in(const unsigned char* bytes, std::size_t size, std::size_t& at, bool utf8);
 // The next byte as it is; -1 at the end of input.
 [[nodiscard]] int next_byte(KeySource& source, Output& out);
 // Whether a byte can be taken without waiting.

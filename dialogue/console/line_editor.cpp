@@ -7,15 +7,12 @@
 namespace console {
 namespace {
 
-// What a word erase passes over before the word, and stops at after it.
-bool is_blank_between_words(int b) { return b == ' ' || b == '\t'; }
-
 std::size_t size_at(const unsigned char* bytes, std::size_t at, std::size_t length) {
   return encoding::characters::size_at(bytes + at, length - at);
 }
 
-// A control byte in the line (put there after Ctrl-V) is shown as readline shows it, ^A for
-// 0x01, in two columns; a tab is a blank.
+// A control byte in the line (put there after Ctrl-V, or pasted) is shown as readline shows it,
+// ^A for 0x01, in two columns; a tab is a blank.
 bool is_shown_as_caret(const unsigned char* at, std::size_t size) {
   return size == 1 && (*at < 0x20 || *at == 0x7F) && *at != '\t';
 }
@@ -24,46 +21,11 @@ int shown_columns(const unsigned char* at, std::size_t size) {
   return is_shown_as_caret(at, size) ? 2 : encoding::characters::columns(at, size);
 }
 
-// The columns of the character at `at`, and its bytes in `size`.
-int columns_at(const LineEditor& e, std::size_t at, std::size_t& size) {
-  size = size_at(e.line, at, e.length);
-  return shown_columns(e.line + at, size);
-}
-
-int columns_at(const LineEditor& e, std::size_t at) {
-  std::size_t size;
-  return columns_at(e, at, size);
-}
-
-int columns_between(const LineEditor& e, std::size_t from, std::size_t to) {
-  int columns = 0;
-  for (std::size_t i = from, size; i < to; i += size) columns += columns_at(e, i, size);
-  return columns;
-}
-
-// Whether the characters from `from` to `to` take no more than `room` columns.
-bool fits(const LineEditor& e, std::size_t from, std::size_t to, int room) {
-  for (std::size_t i = from, size; i < to && room >= 0; i += size) room -= columns_at(e, i, size);
-  return room >= 0;
-}
-
-std::size_t before(const LineEditor& e, std::size_t at) {
-  std::size_t previous = 0;
-  for (std::size_t i = 0; i < at; i += size_at(e.line, i, e.length)) previous = i;
-  return previous;
-}
-
-// A row of its own too narrow for a Chinese character and the free column after it (two
-// columns): the line takes the whole row, and its rest is cleared before it is drawn, since a
-// character in the last column leaves the cursor there, where a clear would take it.
-bool whole_row(const LineEditor& e) { return e.own_row && e.columns < 3; }
-
-// The columns the line has on its row: what the prompt leaves of it, the last one kept free so
-// that the terminal never wraps.
-int room(const LineEditor& e) {
-  if (whole_row(e)) return e.columns;
-  const int left = e.columns - (e.own_row ? 0 : e.prompt_columns) - 1;
-  return left > 0 ? left : 1;
+// What stands before the line on its first row: a search's or an argument's prompt, or the
+// part of the program's prompt there.
+std::string_view row_prompt(const LineEditor& e) {
+  if (e.messaging) return {e.message, e.message_length};
+  return {e.prompt + e.prompt_from, e.prompt_length - e.prompt_from};
 }
 
 // Lays the prompt out as the terminal did at its width: a character that does not fit on a row
@@ -86,120 +48,255 @@ void lay_out_prompt(LineEditor& e) {
   e.prompt_columns = column;
 }
 
-// Where the prompt leaves less than two columns (one for a Chinese character, one kept free),
-// the line goes to a row of its own.
-void take_own_row_if_needed(LineEditor& e, Text& shown) {
-  if (e.own_row || !e.echo || e.columns - e.prompt_columns - 1 >= 2) return;
-  e.own_row = true;
-  append(shown, "\n");
-}
-
 void append_bytes(Text& text, const void* bytes, std::size_t size) {
+  if (size == 0) return;  // an empty view may have no bytes at all
   if (size > sizeof text.bytes - text.size) size = sizeof text.bytes - text.size;
   std::memcpy(text.bytes + text.size, bytes, size);
   text.size += size;
-}
-
-// A tab is a blank between words: it shows as one.
-void append_character(Text& text, const unsigned char* at, std::size_t size) {
-  if (size == 1 && *at == '\t') return append(text, " ");
-  if (is_shown_as_caret(at, size)) {
-    const char caret[3] = {'^', static_cast<char>(*at ^ 0x40), '\0'};
-    return append(text, caret);
-  }
-  append_bytes(text, at, size);
-}
-
-// The part shown: it scrolls back while what follows it leaves room, so that a line that fits
-// is shown whole; then far enough for the cursor, and the character under it, to be seen.
-void place_shown_part(LineEditor& e) {
-  const int line_room = room(e);
-  while (e.shown_from > 0) {
-    const std::size_t earlier = before(e, e.shown_from);
-    if (!fits(e, earlier, e.length, line_room)) break;
-    e.shown_from = earlier;
-  }
-  if (e.cursor < e.shown_from) e.shown_from = e.cursor;
-  const int under = e.cursor < e.length ? columns_at(e, e.cursor) : 0;
-  for (int columns = columns_between(e, e.shown_from, e.cursor);
-       e.shown_from < e.cursor && columns > line_room - under;) {
-    std::size_t size;
-    columns -= columns_at(e, e.shown_from, size);
-    e.shown_from += size;
-  }
-}
-
-// What fits of the line from the part shown on, written; where it ends, and in `used` the
-// columns it takes.
-std::size_t draw_shown_part(const LineEditor& e, Text& shown, int& used) {
-  const int line_room = room(e);
-  std::size_t i = e.shown_from;
-  while (i < e.length) {
-    std::size_t size;
-    const int columns = columns_at(e, i, size);
-    if (used + columns > line_room) break;
-    append_character(shown, e.line + i, size);
-    used += columns;
-    i += size;
-  }
-  return i;
 }
 
 void repeat(Text& shown, const char* what, int times) {
   for (int i = 0; i < times; ++i) append(shown, what);
 }
 
-// The same on a terminal that takes no escape sequence, as readline draws there: the row
-// written again from its start, blanks over what the last drawing left beyond it, and
-// backspaces back to the cursor.
-void refresh_plain(LineEditor& e, Text& shown) {
-  append(shown, "\r");
-  if (!e.own_row) append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
-  const int prompt = e.own_row ? 0 : e.prompt_columns;
-  int used = 0;
-  std::size_t i = e.shown_from;
-  if (e.echo) {
-    place_shown_part(e);
-    i = draw_shown_part(e, shown, used);
+void move(Text& shown, const char* final, int times) {
+  if (times <= 0) return;
+  append(shown, "\x1b[");
+  if (times > 1) append_number(shown, times);
+  append(shown, final);
+}
+
+// The characters shown, the prompt's part first, each as the screen takes it: its bytes (a
+// control byte as ^X), its columns, and where in the line it stands (npos: the prompt's).
+// A tab is the blanks to the next tab stop, eight columns apart, as readline shows it.
+constexpr std::size_t in_prompt = static_cast<std::size_t>(-1);
+struct Shown {
+  unsigned char bytes[8];
+  std::size_t size;
+  int columns;
+};
+
+template <typename Each>
+void each_shown(const LineEditor& e, Each each) {
+  const std::string_view before = row_prompt(e);
+  const auto* prompt = reinterpret_cast<const unsigned char*>(before.data());
+  for (std::size_t i = 0, n; i < before.size(); i += n) {
+    n = encoding::characters::size_at(prompt + i, before.size() - i);
+    Shown c{{}, n, encoding::characters::columns(prompt + i, n)};
+    std::memcpy(c.bytes, prompt + i, n);
+    each(c, in_prompt);
   }
-  const int left_over = e.drawn - prompt - used;
-  repeat(shown, " ", left_over);
-  repeat(shown, "\b", left_over);
-  e.drawn = prompt + used;
-  e.shown_columns = e.echo && e.cursor != i ? columns_between(e, e.shown_from, e.cursor) : used;
-  repeat(shown, "\b", used - e.shown_columns);
+  if (!e.echo) return;
+  for (std::size_t i = 0, n; i < e.length; i += n) {
+    n = size_at(e.line, i, e.length);
+    Shown c{{}, n, 0};
+    if (n == 1 && e.line[i] == '\t') {
+      c.size = 0;  // the blanks are for the layout to make
+      c.columns = -1;
+    } else if (is_shown_as_caret(e.line + i, n)) {
+      c.bytes[0] = '^';
+      c.bytes[1] = static_cast<unsigned char>(e.line[i] ^ 0x40);
+      c.size = 2;
+      c.columns = 2;
+    } else {
+      std::memcpy(c.bytes, e.line + i, n);
+      c.columns = encoding::characters::columns(e.line + i, n);
+    }
+    each(c, i);
+  }
+}
+
+// ---- wrapped over rows
+
+// Where each character goes at the terminal's width, and where the cursor stands: a character
+// that does not fit moves to the next row; the cursor after a row filled exactly is at the next
+// row's start. `write`, where given, is handed the text as the terminal is to get it.
+struct Layout {
+  int row = 0, column = 0;
+  int cursor_row = 0, cursor_column = 0;
+};
+
+Layout lay_out(const LineEditor& e, Text* write) {
+  Layout at;
+  const int width = e.columns;
+  bool cursor_placed = false;
+  const auto place_cursor = [&] {
+    at.cursor_row = at.column == width ? at.row + 1 : at.row;
+    at.cursor_column = at.column == width ? 0 : at.column;
+    cursor_placed = true;
+  };
+  each_shown(e, [&](Shown c, std::size_t index) {
+    if (c.columns < 0) {  // a tab: blanks to the next stop, counted on from the first row
+      if (at.column == width) {
+        ++at.row;
+        at.column = 0;
+      }
+      if (index == e.cursor) place_cursor();
+      const int position = at.row * width + at.column;
+      for (int blanks = (position / 8 + 1) * 8 - position; blanks > 0; --blanks) {
+        if (at.column == width) {
+          ++at.row;
+          at.column = 0;
+        }
+        if (write != nullptr) append(*write, " ");
+        ++at.column;
+      }
+      return;
+    }
+    if (at.column + c.columns > width && at.column < width) {
+      // Too wide for what is left of the row: the rest of it cleared, and the terminal moves
+      // the character to the next row as it writes it.
+      if (write != nullptr) append(*write, "\x1b[K");
+      ++at.row;
+      at.column = 0;
+    } else if (at.column == width && c.columns > 0) {
+      ++at.row;  // the terminal wraps as the character comes
+      at.column = 0;
+    }
+    if (index == e.cursor) place_cursor();  // on the character, where it went
+    if (write != nullptr) append_bytes(*write, c.bytes, c.size);
+    at.column += c.columns;
+  });
+  if (!cursor_placed) place_cursor();
+  return at;
+}
+
+// Draws the prompt's part and the line from the line's first row, whatever the screen shows
+// there and below it, and puts the cursor where it is in the line. `at_row_start`: the cursor
+// is at a row's start already, where the whole prompt is drawn first.
+void refresh_wrapped(LineEditor& e, Text& shown, bool at_row_start = false) {
+  if (at_row_start) {
+    append_bytes(shown, e.prompt, e.prompt_from);  // its rows before the line's, wrapped
+  } else {
+    move(shown, "A", e.cursor_row);
+    append(shown, "\r");
+  }
+  Layout at = lay_out(e, &shown);
+  if (at.column == e.columns) {  // a row filled exactly: on to the next, as readline goes
+    append(shown, " \r");
+    ++at.row;
+    at.column = 0;
+  }
+  append(shown, "\x1b[J");
+  e.end_row = at.row;
+  e.end_column = at.column;
+  move(shown, "A", at.row - at.cursor_row);
+  if (at.column != at.cursor_column) {
+    append(shown, "\r");
+    move(shown, "C", at.cursor_column);
+  }
+  e.cursor_row = at.cursor_row;
   e.shown_as_is = true;
 }
 
-// Redraws the row: the prompt's part on it, what fits of the line, the rest of the row (or of
-// the screen) cleared, the cursor where it is in the line.
-void refresh(LineEditor& e, Text& shown, bool clear_below) {
-  if (e.plain) return refresh_plain(e, shown);
-  append(shown, "\r");
-  if (!e.own_row) append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
-  const int prompt = e.own_row ? 0 : e.prompt_columns;
-  if (!e.echo) {  // as the terminal's line mode without echo: the prompt alone
-    append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-    e.shown_as_is = true;
-    e.shown_columns = 0;
-    return;
+// Typing at the line's end, as a terminal echoes it, where the screen shows the line as it was.
+bool echo_at_end(LineEditor& e, const unsigned char* bytes, std::size_t size, Text& shown) {
+  if (e.one_row) return false;  // its margins move
+  for (std::size_t i = 0, n; i < size; i += n) {
+    n = encoding::characters::size_at(bytes + i, size - i);
+    if (n == 1 && bytes[i] == '\t') return false;  // its blanks depend on the row
   }
-  place_shown_part(e);
-  if (whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-  int used = 0;
-  const std::size_t i = draw_shown_part(e, shown, used);
-  if (!whole_row(e)) append(shown, clear_below ? "\x1b[J" : "\x1b[K");
-  e.shown_columns = e.cursor == i ? used : columns_between(e, e.shown_from, e.cursor);
-  if (e.cursor != i) {
-    const int column = prompt + e.shown_columns;
-    append(shown, "\r");
-    if (column > 0) {  // a move of zero columns would move one
-      append(shown, "\x1b[");
-      append_number(shown, column);
-      append(shown, "C");
+  const auto put = [&](const unsigned char* character, std::size_t n, int columns) {
+    if (e.end_column + columns > e.columns) {
+      append(shown, "\x1b[K");
+      ++e.end_row;
+      e.end_column = 0;
+    }
+    append_bytes(shown, character, n);
+    e.end_column += columns;
+    if (e.end_column == e.columns) {
+      append(shown, " \r");
+      ++e.end_row;
+      e.end_column = 0;
+    }
+  };
+  for (std::size_t i = 0, n; i < size; i += n) {
+    n = encoding::characters::size_at(bytes + i, size - i);
+    if (is_shown_as_caret(bytes + i, n)) {
+      const unsigned char caret[2] = {'^', static_cast<unsigned char>(bytes[i] ^ 0x40)};
+      put(caret, 1, 1);
+      put(caret + 1, 1, 1);
+    } else {
+      put(bytes + i, n, encoding::characters::columns(bytes + i, n));
     }
   }
+  e.cursor_row = e.end_row;
+  return true;
+}
+
+// ---- on one row, scrolled sideways, as readline's horizontal-scroll-mode
+
+// readline's margin: where the prompt and the line begin to be shown, the cursor kept in view
+// in steps of a third of the row (`width`, the terminal's less the last column).
+int one_row_margin(int margin, int cursor, int line_end, int width) {
+  const int third = width / 3;
+  if (cursor - margin > width - 2) {
+    const int left = cursor - 2 * third;
+    return left > 0 ? left : 0;
+  }
+  if (line_end < width - 2) return 0;
+  if (cursor - margin < 1) return third > 0 ? (cursor - 1) / third * third : 0;
+  return margin;
+}
+
+// Where the cursor is among the columns of the prompt and the line, and where they end.
+void one_row_columns(const LineEditor& e, int& cursor, int& end) {
+  cursor = -1;
+  end = 0;
+  each_shown(e, [&](Shown c, std::size_t index) {
+    if (index == e.cursor) cursor = end;
+    end += c.columns < 0 ? 8 - end % 8 : c.columns;
+  });
+  if (cursor < 0) cursor = end;
+}
+
+// Draws the part of the prompt and the line in view: '<' in its first column where something
+// is hidden before it, '>' in its last where something follows; a character the edges cut shows
+// as blanks.
+void refresh_one_row(LineEditor& e, Text& shown) {
+  const int width = e.columns > 1 ? e.columns - 1 : 1;
+  int cursor, end;
+  one_row_columns(e, cursor, end);
+  e.margin = one_row_margin(e.margin, cursor, end, width);
+  const int last = e.margin + width;
+  const bool hidden_before = e.margin > 0, hidden_after = end > last;
+  append(shown, "\r");
+  int column = 0, used = 0;
+  each_shown(e, [&](Shown c, std::size_t) {
+    const int from = column;
+    column += c.columns < 0 ? 8 - column % 8 : c.columns;
+    const int shown_from = from > e.margin ? from : e.margin,
+              shown_to = column < last ? column : last;
+    if (shown_from >= shown_to) return;
+    const bool whole = from >= e.margin && column <= last && !(hidden_before && from == e.margin) &&
+                       !(hidden_after && column == last);
+    if (whole && c.columns > 0) {
+      append_bytes(shown, c.bytes, c.size);
+    } else {
+      for (int x = shown_from; x < shown_to; ++x) {
+        append(shown, hidden_before && x == e.margin  ? "<"
+                      : hidden_after && x == last - 1 ? ">"
+                                                      : " ");
+      }
+    }
+    used = shown_to - e.margin;
+  });
+  const int at = cursor - e.margin;
+  if (e.plain) {
+    repeat(shown, " ", e.drawn - used);  // over what the last drawing left beyond it
+    repeat(shown, "\b", e.drawn - used);
+    e.drawn = used;
+    repeat(shown, "\b", used - at);
+  } else {
+    append(shown, "\x1b[K\r");
+    move(shown, "C", at);
+  }
+  e.cursor_row = e.end_row = 0;
   e.shown_as_is = true;
+}
+
+void refresh(LineEditor& e, Text& shown) {
+  e.one_row ? refresh_one_row(e, shown) : refresh_wrapped(e, shown);
 }
 
 // Whether every character of the bytes is whole: then no byte put after one of them joins it
@@ -212,342 +309,221 @@ bool all_whole(const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
-void load(LineEditor& e, const unsigned char* bytes, std::size_t size) {
-  std::memmove(e.line, bytes, size);
-  e.length = e.cursor = size;
-  e.shown_from = 0;
-  e.shown_as_is = false;
-  e.all_whole = all_whole(e.line, e.length);
-}
-
-void insert(LineEditor& e, const unsigned char* character, std::size_t size, Text& shown) {
-  if (size == 0) return;
-  if (e.length + size > line_capacity) {
-    append(shown, "\a");  // the line is full: the bell, as a terminal's line mode rings it
-    return;
-  }
-  const bool at_end = e.cursor == e.length;
-  std::memmove(e.line + e.cursor + size, e.line + e.cursor, e.length - e.cursor);
-  std::memcpy(e.line + e.cursor, character, size);
-  e.length += size;
-  e.cursor += size;
-  // Where every character before it is whole, they stay as they were, and the new one is
-  // itself (a lone byte too): the columns shown so far stand.
-  const bool whole = all_whole(character, size);
-  const bool as_they_were = e.all_whole && (whole || size == 1);
-  e.all_whole = e.all_whole && whole;
-  if (!e.echo) return;
-  const int columns = shown_columns(character, size);
-  if (at_end && e.shown_as_is && as_they_were && e.shown_columns + columns <= room(e)) {
-    append_character(shown, character, size);  // as a terminal echoes it
-    e.shown_columns += columns;
-    const int end = (e.own_row ? 0 : e.prompt_columns) + e.shown_columns;
-    if (e.drawn < end) e.drawn = end;
-  } else {
-    e.shown_as_is = false;
-  }
-}
-
-void erase(LineEditor& e, Text& shown) {
-  if (e.cursor == 0) return;
-  const std::size_t from = before(e, e.cursor);
-  const int columns = shown_columns(e.line + from, e.cursor - from);
-  const bool at_end = e.cursor == e.length;
-  std::memmove(e.line + from, e.line + e.cursor, e.length - e.cursor);
-  e.length -= e.cursor - from;
-  e.cursor = from;
-  if (!e.echo) return;
-  if (at_end && e.shown_as_is && e.shown_from == 0 && columns > 0) {
-    e.shown_columns -= columns;
-    for (int i = 0; i < columns; ++i) append(shown, "\b");
-    for (int i = 0; i < columns; ++i) append(shown, " ");
-    for (int i = 0; i < columns; ++i) append(shown, "\b");
-  } else {
-    e.shown_as_is = false;
-  }
-}
-
-// What stands from the cursor up to `end`, a character's start after it, taken out.
-void delete_up_to(LineEditor& e, std::size_t end) {
-  if (end <= e.cursor) return;
-  std::memmove(e.line + e.cursor, e.line + end, e.length - end);
-  e.length -= end - e.cursor;
-  e.shown_as_is = false;
-}
-
-void move_to(LineEditor& e, std::size_t cursor) {
-  if (cursor == e.cursor) return;
-  e.cursor = cursor;
-  e.shown_as_is = false;
-}
-
-// As readline's unix-line-discard: what follows the cursor stays, at the line's start.
-void kill_before(LineEditor& e) {
-  if (e.cursor == 0) return;
-  std::memmove(e.line, e.line + e.cursor, e.length - e.cursor);
-  e.length -= e.cursor;
-  e.cursor = 0;
-  e.shown_as_is = false;
-}
-
-// The start of the word before the cursor (the blanks before it passed over), and the end of
-// the word after it: words as the word erase knows them, between blanks. The start in one walk
-// from the line's start, as a GBK line is read forwards only: the start of the last run of
-// characters that are not blanks before the cursor, 0 where there is none.
-std::size_t word_start(const LineEditor& e) {
-  std::size_t start = 0;
-  bool in_word = false;
-  for (std::size_t at = 0; at < e.cursor; at += size_at(e.line, at, e.length)) {
-    const bool blank = is_blank_between_words(e.line[at]);
-    if (!blank && !in_word) start = at;
-    in_word = !blank;
-  }
-  return start;
-}
-
-std::size_t word_end(const LineEditor& e) {
-  std::size_t at = e.cursor;
-  while (at < e.length && is_blank_between_words(e.line[at])) at += size_at(e.line, at, e.length);
-  while (at < e.length && !is_blank_between_words(e.line[at])) at += size_at(e.line, at, e.length);
-  return at;
-}
-
-// A kill's bytes, from `from` to `to`, for a yank: after those of a kill just before it where it
-// takes what follows the cursor, before them where it takes what precedes.
-void keep_killed(LineEditor& e, std::size_t from, std::size_t to, bool forwards) {
-  const std::size_t size = to - from;
-  if (size == 0) return;
-  if (!e.killing) e.killed_length = 0;
-  if (e.killed_length + size > line_capacity) e.killed_length = 0;
-  if (forwards) {
-    std::memcpy(e.killed + e.killed_length, e.line + from, size);
-  } else {
-    std::memmove(e.killed + size, e.killed, e.killed_length);
-    std::memcpy(e.killed, e.line + from, size);
-  }
-  e.killed_length += size;
-}
-
-// readline's transpose-chars: the two characters around the cursor change places and the cursor
-// goes past both; at the end of the line, the last two.
-void transpose(LineEditor& e) {
-  if (e.cursor == 0 || e.length < 2) return;
-  if (e.cursor == e.length) e.cursor = before(e, e.cursor);
-  const std::size_t first = before(e, e.cursor);
-  const std::size_t second_size = size_at(e.line, e.cursor, e.length);
-  const std::size_t first_size = e.cursor - first;
-  unsigned char swapped[8];
-  std::memcpy(swapped, e.line + e.cursor, second_size);
-  std::memcpy(swapped + second_size, e.line + first, first_size);
-  std::memcpy(e.line + first, swapped, first_size + second_size);
-  e.cursor = first + first_size + second_size;
-  e.shown_as_is = false;
-}
-
-// Letters of the word after the cursor (from the end of the blanks before it), ASCII ones only
-// (a Chinese character has no case), as `change` makes them; the cursor after the word.
-template <typename Change>
-void change_word(LineEditor& e, Change change) {
-  const std::size_t end = word_end(e);
-  bool first = true;
-  for (std::size_t at = e.cursor; at < end; at += size_at(e.line, at, e.length)) {
-    unsigned char& c = e.line[at];
-    if (is_blank_between_words(c)) continue;
-    if (c < 0x80) c = change(c, first);
-    first = false;
-  }
-  move_to(e, end);
-  e.shown_as_is = false;
-}
-
-unsigned char upper(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-unsigned char lower(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
-// readline's transpose-words, step by step as readline takes them: the end of the word after
-// the cursor (or the one it is in), that word's start, the start of the word before it and its
-// end; where the two are one word (the cursor in the first word of the line), nothing changes.
-// The blanks between them stay; the cursor goes after both. At the end of the line, the last two.
-void transpose_words(LineEditor& e) {
-  const std::size_t keep_cursor = e.cursor;
-  const auto at = [&](std::size_t position, std::size_t (*step)(const LineEditor&)) {
-    e.cursor = position;
-    return step(e);
-  };
-  const std::size_t second_end = at(keep_cursor, word_end);
-  const std::size_t second_start = at(second_end, word_start);
-  const std::size_t first_start = at(second_start, word_start);
-  const std::size_t first_end = at(first_start, word_end);
-  e.cursor = keep_cursor;
-  if (first_start == second_start || second_start < first_end) return;
-  unsigned char swapped[line_capacity];
-  std::size_t n = 0;
-  const auto put = [&](std::size_t from, std::size_t to) {
-    std::memcpy(swapped + n, e.line + from, to - from);
-    n += to - from;
-  };
-  put(second_start, second_end);
-  put(first_end, second_start);
-  put(first_start, first_end);
-  std::memcpy(e.line + first_start, swapped, n);
-  e.cursor = second_end;
-  e.shown_as_is = false;
-}
-
-// Notes the line before a change, for undo; typing in a row is noted once, at its start.
-void note_before(LineEditor& e, bool typing) {
-  if (typing && e.inserting) return;
-  LineEditor::Before& b = e.befores[e.undo_next];
-  std::memcpy(b.line, e.line, e.length);
-  b.length = e.length;
-  b.cursor = e.cursor;
-  e.undo_next = (e.undo_next + 1) % LineEditor::undo_depth;
-  if (e.undoable < LineEditor::undo_depth) ++e.undoable;
-}
-
-void undo(LineEditor& e) {
-  if (e.undoable == 0) return;
-  e.undo_next = (e.undo_next + LineEditor::undo_depth - 1) % LineEditor::undo_depth;
-  --e.undoable;
-  const LineEditor::Before& b = e.befores[e.undo_next];
-  load(e, b.line, b.length);
-  e.cursor = b.cursor;
-}
-
-void show_history(LineEditor& e, int earlier) {
-  const History& h = e.histories[static_cast<int>(e.kind)];
-  if (earlier < 0 || earlier > h.count || earlier == e.earlier) return;
-  if (e.earlier == 0) {
-    std::memcpy(e.typed, e.line, e.length);
-    e.typed_length = e.length;
-  }
-  e.earlier = earlier;
-  if (earlier == 0) return load(e, e.typed, e.typed_length);
-  const int slot = (h.next - earlier + history_size) % history_size;
-  load(e, h.lines[slot], h.lengths[slot]);
-}
-
-void keep(LineEditor& e) {
-  History& h = e.histories[static_cast<int>(e.kind)];
-  if (e.length == 0) return;
-  std::memcpy(h.lines[h.next], e.line, e.length);
-  h.lengths[h.next] = e.length;
-  h.next = (h.next + 1) % history_size;
-  if (h.count < history_size) ++h.count;
+// The mark stays within the line, on a character's start.
+void keep_mark_within(LineEditor& e) {
+  if (e.mark > e.length) e.mark = e.length;
 }
 
 }  // namespace
+
+std::size_t character_before(const LineEditor& e, std::size_t at) {
+  std::size_t previous = 0;
+  for (std::size_t i = 0; i < at; i += size_at(e.line, i, e.length)) previous = i;
+  return previous;
+}
+
+std::size_t character_start(const LineEditor& e, std::size_t at) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= at && i < e.length; i += size_at(e.line, i, e.length)) start = i;
+  return at >= e.length ? e.length : start;
+}
+
+std::size_t character_size(const LineEditor& e, std::size_t at) {
+  return at < e.length ? size_at(e.line, at, e.length) : 0;
+}
 
 void edit_start(LineEditor& e, std::string_view prompt, int columns, Kind kind, Text& shown) {
   if (prompt.size() > prompt_capacity) prompt.remove_prefix(prompt.size() - prompt_capacity);
   std::memcpy(e.prompt, prompt.data(), prompt.size());
   e.prompt_length = prompt.size();
   e.columns = columns > 0 ? columns : default_columns;
-  e.own_row = false;
+  e.messaging = false;
   lay_out_prompt(e);
-  take_own_row_if_needed(e, shown);
-  e.length = e.cursor = e.shown_from = 0;
-  e.shown_as_is = true;
-  e.shown_columns = 0;
+  e.length = e.cursor = e.mark = 0;
+  e.overwrite = false;
   e.all_whole = true;
   e.kind = kind;
   e.earlier = 0;
   e.typed_length = 0;
-  // The prompt is on the row already; a kill or typing on the line before is none just before.
-  e.drawn = e.own_row ? 0 : e.prompt_columns;
-  e.killing = false;
-  e.undoable = 0;
-  e.inserting = false;
-}
-
-void edit(LineEditor& e, Edit what, Text& shown, const unsigned char* character, std::size_t size) {
-  const bool kill = what == Edit::kill || what == Edit::kill_after || what == Edit::erase_word ||
-                    what == Edit::erase_word_after;
-  switch (what) {
-    case Edit::kill: keep_killed(e, 0, e.cursor, false); break;
-    case Edit::kill_after: keep_killed(e, e.cursor, e.length, true); break;
-    case Edit::erase_word: keep_killed(e, word_start(e), e.cursor, false); break;
-    case Edit::erase_word_after: keep_killed(e, e.cursor, word_end(e), true); break;
-    default: break;
+  e.owner = e.typed_owner = ++e.owners;
+  end_typing(e.undo);
+  // The prompt is on the screen already, the cursor after it: as the line's drawing leaves it,
+  // but after a prompt that fills its row, where the cursor goes on to the next row's start, as
+  // readline takes it there.
+  e.cursor_row = e.end_row = 0;
+  e.end_column = e.prompt_columns;
+  e.margin = 0;
+  e.drawn = e.prompt_columns;
+  const int width = e.columns > 1 ? e.columns - 1 : 1;
+  e.shown_as_is = !e.one_row || e.prompt_columns < width - 2;
+  if (!e.one_row && e.echo && e.prompt_columns == e.columns) {
+    append(shown, " \r");
+    e.cursor_row = e.end_row = 1;
+    e.end_column = 0;
   }
-  e.killing = kill;
-  const bool changes = what != Edit::left && what != Edit::right && what != Edit::home &&
-                       what != Edit::end && what != Edit::word_left && what != Edit::word_right &&
-                       what != Edit::redraw && what != Edit::undo;
-  if (changes) note_before(e, what == Edit::insert);
-  e.inserting = what == Edit::insert;
-  switch (what) {
-    case Edit::upcase_word: change_word(e, [](unsigned char c, bool) { return upper(c); }); break;
-    case Edit::downcase_word: change_word(e, [](unsigned char c, bool) { return lower(c); }); break;
-    case Edit::capitalize_word:
-      change_word(e, [](unsigned char c, bool first) { return first ? upper(c) : lower(c); });
-      break;
-    case Edit::transpose_words: transpose_words(e); break;
-    case Edit::undo: undo(e); break;
-    case Edit::yank: insert(e, e.killed, e.killed_length, shown); break;
-    case Edit::transpose: transpose(e); break;
-    case Edit::redraw:
-      append(shown, e.plain ? "\n" : "\x1b[H\x1b[2J");  // no screen to clear there: a new row
-      show_again(e, e.columns, Again::continued, shown);
-      break;
-    case Edit::insert: insert(e, character, size, shown); break;
-    case Edit::erase: erase(e, shown); break;
-    case Edit::erase_word:
-      while (e.cursor > 0 && is_blank_between_words(e.line[before(e, e.cursor)])) erase(e, shown);
-      while (e.cursor > 0 && !is_blank_between_words(e.line[before(e, e.cursor)])) {
-        erase(e, shown);
-      }
-      break;
-    case Edit::erase_word_after: delete_up_to(e, word_end(e)); break;
-    case Edit::kill: kill_before(e); break;
-    case Edit::kill_after: delete_up_to(e, e.length); break;
-    case Edit::delete_char:
-      if (e.cursor < e.length) delete_up_to(e, e.cursor + size_at(e.line, e.cursor, e.length));
-      break;
-    case Edit::left:
-      if (e.cursor > 0) move_to(e, before(e, e.cursor));
-      break;
-    case Edit::right:
-      if (e.cursor < e.length) move_to(e, e.cursor + size_at(e.line, e.cursor, e.length));
-      break;
-    case Edit::home: move_to(e, 0); break;
-    case Edit::end: move_to(e, e.length); break;
-    case Edit::word_left: move_to(e, word_start(e)); break;
-    case Edit::word_right: move_to(e, word_end(e)); break;
-    case Edit::earlier: show_history(e, e.earlier + 1); break;
-    case Edit::later: show_history(e, e.earlier - 1); break;
-  }
-  if (!e.echo) e.shown_as_is = true;  // nothing of the line is on the screen to bring up to date
 }
 
 void bring_up_to_date(LineEditor& e, Text& shown) {
-  if (!e.shown_as_is) refresh(e, shown, false);
+  if (!e.shown_as_is) refresh(e, shown);
 }
 
+// After a continue the cursor stands at a row's start below what the shell wrote: the line is
+// drawn there afresh. After a new width the terminal may have moved the rows, as tmux and most
+// terminals do, joining what wrapped and wrapping it again at the new width, the cursor with
+// it: the line's first row is then where the layout at the new width puts it.
 void show_again(LineEditor& e, int columns, Again why, Text& shown) {
   e.columns = columns > 0 ? columns : default_columns;
-  if (why == Again::continued) e.own_row = false;
-  if (!e.own_row) {
-    lay_out_prompt(e);
-    if (e.echo && e.columns - e.prompt_columns - 1 < 2) {
-      // Cleared first: a prompt that fills its row leaves the cursor on its last character.
-      append(shown, "\r");
-      if (!e.plain) append(shown, "\x1b[K");
-      append_bytes(shown, e.prompt + e.prompt_from, e.prompt_length - e.prompt_from);
-      take_own_row_if_needed(e, shown);
-    }
+  lay_out_prompt(e);
+  if (why == Again::continued || e.one_row) {
+    e.cursor_row = 0;
+  } else {
+    e.cursor_row = lay_out(e, nullptr).cursor_row;
   }
-  refresh(e, shown, true);
+  e.drawn = e.plain ? e.columns : 0;  // whatever the row holds
+  refresh(e, shown);
 }
 
 void edit_finish(LineEditor& e, Text& shown) {
-  move_to(e, e.length);
+  e.messaging = false;
+  move_cursor(e, e.length);
   if (e.echo) bring_up_to_date(e, shown);
   if (e.echo || e.echo_line_break) append(shown, "\n");
-  keep(e);
+  History& history = e.histories[static_cast<int>(e.kind)];
+  // The line it was recalled from is as it was taken; with revert-all-at-newline, every line.
+  for (int earlier = 1; earlier <= history.count; ++earlier) {
+    if (earlier != e.earlier && !e.revert_all) continue;
+    HistoryLine& recalled = line_back(history, earlier);
+    recalled.modified = false;
+    forget(e.undo, recalled.owner);
+  }
+  forget(e.undo, e.typed_owner);
+  add_line(history, e.line, e.length, ++e.owners);
+}
+
+bool insert_text(LineEditor& e, const unsigned char* bytes, std::size_t size, Text& shown,
+                 bool typed) {
+  if (size == 0) return false;
+  if (e.length + size > line_capacity) {
+    ring_bell(e, shown);  // the line is full, as a terminal's line mode rings it
+    return false;
+  }
+  const bool at_end = e.cursor == e.length;
+  std::memmove(e.line + e.cursor + size, e.line + e.cursor, e.length - e.cursor);
+  std::memcpy(e.line + e.cursor, bytes, size);
+  note_insert(e.undo, e.owner, e.cursor, size, typed);
+  e.length += size;
+  e.cursor += size;
+  // Where every character before it is whole, they stay as they were, and the new one is
+  // itself (a lone byte too): the columns shown so far stand.
+  const bool whole = all_whole(bytes, size);
+  const bool as_they_were = e.all_whole && (whole || size == 1);
+  e.all_whole = e.all_whole && whole;
+  if (!e.echo) return true;  // nothing of the line is on the screen
+  if (!(at_end && e.shown_as_is && as_they_were && echo_at_end(e, bytes, size, shown))) {
+    e.shown_as_is = false;
+  }
+  return true;
+}
+
+void delete_text(LineEditor& e, std::size_t from, std::size_t to, Text& shown) {
+  if (to > e.length) to = e.length;
+  if (from >= to) return;
+  // The character before the cursor at the line's end, taken back as a terminal's erase does.
+  const bool erase = to == e.cursor && to == e.length && from == character_before(e, to);
+  const int columns = shown_columns(e.line + from, to - from);
+  note_delete(e.undo, e.owner, from, e.line + from, to - from);
+  std::memmove(e.line + from, e.line + to, e.length - to);
+  e.length -= to - from;
+  if (e.cursor >= to) {
+    e.cursor -= to - from;
+  } else if (e.cursor > from) {
+    e.cursor = from;
+  }
+  keep_mark_within(e);
+  if (!e.echo) return;
+  // Taken back on the cursor's row as a terminal's erase does.
+  if (erase && e.shown_as_is && !e.one_row && columns > 0 && e.end_column >= columns) {
+    repeat(shown, "\b", columns);
+    repeat(shown, " ", columns);
+    repeat(shown, "\b", columns);
+    e.end_column -= columns;
+  } else {
+    e.shown_as_is = false;
+  }
+}
+
+void move_cursor(LineEditor& e, std::size_t to) {
+  if (to > e.length) to = e.length;
+  if (to == e.cursor) return;
+  e.cursor = to;
+  e.shown_as_is = false;
+  end_typing(e.undo);
+}
+
+void replace_line(LineEditor& e, const unsigned char* bytes, std::size_t size, std::size_t cursor) {
+  std::memmove(e.line, bytes, size);
+  e.length = size;
+  e.cursor = cursor < size ? cursor : size;
+  e.mark = 0;
+  e.shown_as_is = false;
+  e.all_whole = all_whole(e.line, e.length);
+  end_typing(e.undo);
+}
+
+bool undo_last(LineEditor& e) {
+  std::size_t cursor = e.cursor;
+  if (!undo_change(e.undo, e.owner, e.line, e.length, cursor)) return false;
+  e.cursor = character_start(e, cursor);
+  keep_mark_within(e);
+  e.all_whole = all_whole(e.line, e.length);
+  e.shown_as_is = false;
+  return true;
+}
+
+void follow_cursor(LineEditor& e) {
+  if (!e.one_row) return;
+  int cursor, end;
+  one_row_columns(e, cursor, end);
+  e.margin = one_row_margin(e.margin, cursor, end, e.columns > 1 ? e.columns - 1 : 1);
+}
+
+void ring_bell(LineEditor& e, Text& shown) {
+  if (e.bell) append(shown, "\a");
+}
+
+void show_message(LineEditor& e, std::string_view message) {
+  if (message.size() > sizeof e.message) message = message.substr(0, sizeof e.message);
+  std::memcpy(e.message, message.data(), message.size());
+  e.message_length = message.size();
+  e.messaging = true;
+  e.shown_as_is = false;
+}
+
+void end_message(LineEditor& e) {
+  if (!e.messaging) return;
+  e.messaging = false;
+  e.shown_as_is = false;
+}
+
+void show_below(LineEditor& e, const Text& text, Text& shown) {
+  if (!e.one_row) move(shown, "B", e.end_row - e.cursor_row);
+  append(shown, "\n");
+  append_bytes(shown, text.bytes, text.size);
+  e.cursor_row = 0;
+  if (e.one_row) {
+    e.drawn = 0;
+    return refresh_one_row(e, shown);
+  }
+  refresh_wrapped(e, shown, true);
+}
+
+void clear_screen(LineEditor& e, bool scrollback, Text& shown) {
+  if (e.plain) {
+    append(shown, "\n");  // no screen to clear there: a new row
+  } else {
+    append(shown, scrollback ? "\x1b[H\x1b[2J\x1b[3J" : "\x1b[H\x1b[2J");
+  }
+  show_again(e, e.columns, Again::continued, shown);
 }
 
 }  // namespace console

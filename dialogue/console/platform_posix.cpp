@@ -10,8 +10,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,6 +55,17 @@ struct Terminal {
 Terminal term;
 volatile sig_atomic_t applied = as_found;
 Mode mode_now = Mode::lines;
+// Whether the program has asked the terminal to bracket pastes: what a signal gives back.
+volatile sig_atomic_t pastes_bracketed = 0;
+constexpr char bracketing_on[] = "\x1b[?2004h";
+constexpr char bracketing_off[] = "\x1b[?2004l";
+
+// One write(), safe in a signal handler, which never waits for room where the output was left
+// non-blocking: a terminal takes nine bytes at once.
+void ask_bracketing(bool on) {
+  const char* what = on ? bracketing_on : bracketing_off;
+  (void)!::write(STDOUT_FILENO, what, sizeof bracketing_on - 1);
+}
 
 const termios& settings(int which) {
   return which == for_keys ? term.for_keys : which == for_lines ? term.for_lines : term.saved;
@@ -148,13 +161,16 @@ void take_terminal(bool output_terminal) {
 // first process stops, which may be before this one's handler has run): the change is made
 // with SIGTTOU held, so that it is not a stop in the background, and the shell finds the user's
 // settings, not the program's.
+// The bracketing of pastes is given back likewise, SIGTTOU held, whatever the terminal's
+// TOSTOP says.
 void posix::give_terminal_back() {
-  if (applied == as_found) return;
+  if (applied == as_found && pastes_bracketed == 0) return;
   sigset_t background_write, before;
   sigemptyset(&background_write);
   sigaddset(&background_write, SIGTTOU);
   sigprocmask(SIG_BLOCK, &background_write, &before);
-  (void)apply(as_found);
+  if (pastes_bracketed != 0) ask_bracketing(false);
+  if (applied != as_found) (void)apply(as_found);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -178,6 +194,7 @@ void posix::take_terminal_again() {
     prepare_settings(term.utf8_input);
   }
   if (applied != as_found) (void)apply(applied);
+  if (pastes_bracketed != 0) ask_bracketing(true);
 }
 
 // The handlers are there whatever the streams are: an ending signal also removes what the
@@ -214,6 +231,7 @@ LineSettings line_settings() {
 }
 
 void finish() {
+  bracket_pastes(false);
   if (converting_output) (void)posix::finish_output();
   if (applied != as_found) {
     applied = as_found;
@@ -222,6 +240,15 @@ void finish() {
 }
 
 Mode mode() { return mode_now; }
+
+// The flag changes first when asking, last when giving back, so that a signal between the two
+// gives back whatever the terminal may have been asked.
+void bracket_pastes(bool on) {
+  if ((pastes_bracketed != 0) == on) return;
+  if (on) pastes_bracketed = 1;
+  ask_bracketing(on);
+  if (!on) pastes_bracketed = 0;
+}
 
 bool enter_key_mode() {
   if (mode_now == Mode::editing) return true;
@@ -370,6 +397,54 @@ std::size_t typed_to_gbk(const unsigned char* typed_bytes, std::size_t size, uns
   if (converting_input) return posix::to_gbk(typed_bytes, size, gbk);
   std::memcpy(gbk, typed_bytes, size);
   return size;
+}
+
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat about = {};
+  std::size_t size = 0;
+  if (::fstat(fd, &about) == 0 && S_ISREG(about.st_mode)) {
+    for (ssize_t n; size < room && (n = ::read(fd, bytes + size, room - size)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      size += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return size;
+}
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+std::size_t home_folder(char* path, std::size_t room) {
+  const char* home = std::getenv("HOME");
+  static char entries[4096];  // what getpwuid_r needs beside the entry
+  passwd user{}, *found = nullptr;
+  if ((home == nullptr || *home == '\0') &&
+      ::getpwuid_r(::getuid(), &user, entries, sizeof entries, &found) == 0 && found != nullptr) {
+    home = found->pw_dir;
+  }
+  if (home == nullptr) return 0;
+  const std::size_t size = std::strlen(home);
+  if (size >= room) return 0;
+  std::memcpy(path, home, size + 1);
+  return size;
+}
+
+int compare_shown(std::string_view a, std::string_view b) {
+  char a_utf8[256], b_utf8[256];
+  std::size_t a_size = 0, b_size = 0;
+  if (converting_output) {
+    a_size = posix::to_utf8(a.data(), a.size(), a_utf8, sizeof a_utf8);
+    b_size = posix::to_utf8(b.data(), b.size(), b_utf8, sizeof b_utf8);
+  }
+  if (a_size > 0 && b_size > 0) {
+    a = {a_utf8, a_size};
+    b = {b_utf8, b_size};
+  }
+  const int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  return order != 0 ? order : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A terminal whose size is not set (a pty made without one, a serial line) says 0: then

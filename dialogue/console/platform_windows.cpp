@@ -135,6 +135,9 @@ bool read_key_press() {
     length = 2;
   }
   key_pos = 0;
+  // The Escape key is ESC, also from a console that gives it no character (wine's, in a
+  // terminal).
+  if (text[0] == 0 && pressed.wVirtualKeyCode == VK_ESCAPE) text[0] = 0x1B;
   if (text[0] == 0) {
     std::memcpy(key, "\x1b[~", 3);
     key_len = 3;
@@ -355,6 +358,13 @@ std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned 
   return size;
 }
 
+// The console window edits its lines itself: no inputrc is read, nothing is listed.
+std::size_t read_init_file(const char*, char*, std::size_t) { return 0; }
+std::size_t home_folder(char*, std::size_t) { return 0; }
+const char* environment(const char* name) { return std::getenv(name); }
+
+int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
+
 bool take_continued() { return false; }
 
 bool take_resized() { return false; }
@@ -368,6 +378,9 @@ int columns() {
   }
   return default_columns;
 }
+
+// The console window keeps its own line editing, which takes a paste as typing.
+void bracket_pastes(bool) {}
 
 bool enter_key_mode() {
   key_mode = true;

@@ -2,6 +2,8 @@
 // The console's words that the screens use beside its calls (console.h): the codes a key read
 // gives, the kinds of prompt, and what reading a number came to.
 
+#include <string_view>
+
 namespace console {
 
 inline constexpr int key_esc = 27;
@@ -13,6 +15,11 @@ inline constexpr int key_end_of_input = -1;  // no more input
 
 // Prompts of one kind share their earlier lines (Up and Down).
 enum class Kind { goods_name, model, number, address, count };
+
+// The words Tab completes at prompts of a kind (the goods' names at the name prompt, their
+// models at the model prompt), as the screens know them: the `index`th, from 0, in `word`;
+// false past the last. A kind with none has none.
+using Completions = bool (*)(Kind kind, int index, std::string_view& word);
 
 // A number read: taken, a word that is no number (dropped), or the end of input.
 enum class Item { taken, not_a_number, end };

@@ -4,6 +4,7 @@
 
 #include "tests/doubles/platform_buffer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,9 @@ char kept[1 << 16];
 std::size_t kept_size = 0;
 char messages[4096];
 std::size_t messages_size = 0;
+char bracketing_log[4096];
+std::size_t bracketing_size = 0;
+bool bracketed = false;
 std::size_t output_since_input = 0;
 
 // More than any screen prints for the words of one read buffer: a line of 2048 words that are
@@ -83,6 +87,8 @@ void set_input(const Arrival* first, std::size_t count, Streams as, bool editing
   kept_size = 0;
   messages_size = 0;
   output_since_input = 0;
+  bracketing_size = 0;
+  bracketed = false;
 }
 
 std::string_view output() { return std::string_view(kept, kept_size); }
@@ -91,6 +97,20 @@ std::string_view errors() { return std::string_view(messages, messages_size); }
 
 int longest_wait_ms() { return longest_wait; }
 
+std::string_view bracketing() { return std::string_view(bracketing_log, bracketing_size); }
+
+// Asked as the POSIX part asks: only a change is written.
+void bracket_pastes(bool on) {
+  if (on == bracketed) return;
+  bracketed = on;
+  const int n =
+      std::snprintf(bracketing_log + bracketing_size, sizeof bracketing_log - bracketing_size,
+                    "%s %zu, ", on ? "on" : "off", kept_size);
+  if (n > 0 && bracketing_size + static_cast<std::size_t>(n) < sizeof bracketing_log) {
+    bracketing_size += static_cast<std::size_t>(n);
+  }
+}
+
 Streams start() {
   mode_now = edits ? Mode::editing : Mode::lines;
   return given;
@@ -98,7 +118,7 @@ Streams start() {
 
 LineSettings line_settings() { return given_settings; }
 
-void finish() {}
+void finish() { bracket_pastes(false); }
 
 void write(const char* bytes, std::size_t size) {
   const std::size_t room = sizeof kept - kept_size;
@@ -166,6 +186,50 @@ bool input_waiting(int wait_ms) {
 std::size_t typed_to_gbk(const unsigned char* typed, std::size_t size, unsigned char* gbk) {
   std::memcpy(gbk, typed, size);
   return size;
+}
+
+int compare_shown(std::string_view a, std::string_view b) { return a.compare(b); }
+
+const InitFile* init_files = nullptr;
+std::size_t init_files_count = 0;
+
+void set_init_files(const InitFile* files, std::size_t count) {
+  init_files = files;
+  init_files_count = count;
+}
+
+std::size_t read_init_file(const char* path, char* bytes, std::size_t room) {
+  for (std::size_t i = 0; i < init_files_count; ++i) {
+    if (init_files[i].path != path) continue;
+    const std::size_t size = init_files[i].bytes.size() < room ? init_files[i].bytes.size() : room;
+    std::memcpy(bytes, init_files[i].bytes.data(), size);
+    return size;
+  }
+  return 0;
+}
+
+const char* const* environment_variables = nullptr;
+std::size_t environment_count = 0;
+
+void set_environment(const char* const* variables, std::size_t count) {
+  environment_variables = variables;
+  environment_count = count;
+}
+
+const char* environment(const char* name) {
+  const std::size_t size = std::strlen(name);
+  for (std::size_t i = 0; i < environment_count; ++i) {
+    const char* variable = environment_variables[i];
+    if (std::strncmp(variable, name, size) == 0 && variable[size] == '=')
+      return variable + size + 1;
+  }
+  return nullptr;
+}
+
+std::size_t home_folder(char* path, std::size_t room) {
+  if (room < 6) return 0;
+  std::memcpy(path, "/home", 6);
+  return 5;
 }
 
 bool take_continued() {

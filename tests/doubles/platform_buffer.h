@@ -34,11 +34,23 @@ void set_columns(int columns);
 // the messages see: English, and Linux's 目录, until set.
 void set_language(bool chinese, HelpFacts::Folder folder = HelpFacts::Folder::mulu);
 
+// The files the next run finds for read_init_file (by path; the home folder is "/home"), until
+// set again.
+struct InitFile {
+  std::string_view path, bytes;
+};
+void set_init_files(const InitFile* files, std::size_t count);
+// The environment environment() reports, "NAME=value" each; none until set.
+void set_environment(const char* const* variables, std::size_t count);
+
 // What has been written since the last set_input, as far as the buffer holds it.
 std::string_view output();
 // What has been written to standard error since the last set_input, as far as a buffer holds it.
 std::string_view errors();
 // The longest wait for input asked for since the last set_input (-1: for ever).
 int longest_wait_ms();
+// Each time since the last set_input that the bracketing of pastes was asked or given back, and
+// how much output had been written then: "on 3, off 9, ".
+std::string_view bracketing();
 
 }  // namespace console::platform

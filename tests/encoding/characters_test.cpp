@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "encoding/gbk_widths.h"
@@ -208,6 +211,114 @@ TEST(Characters, ColumnsOfEveryCodePointAsTerminalsCountThem) {
   std::setlocale(LC_CTYPE, kept.c_str());
   EXPECT_GT(compared, 100000);
   EXPECT_EQ(differences, "");
+}
+
+// Letters and digits, and their cases, as glibc counts them in a UTF-8 locale (iswalnum,
+// towupper, towlower), for every double-byte character of GBK as the C library converts it. A
+// case whose other form is no double-byte character stays as it is. (GB18030's four-byte part
+// is compared by a few characters below: C libraries differ in the version of Unicode and of
+// GB18030 they follow there.)
+TEST(Characters, LettersAndCasesAsTheCLibraryCountsThem) {
+  const char* const before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string kept = before != nullptr ? before : "C";
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  const iconv_t from_gbk = iconv_open("UTF-32LE", "GBK"), to_gbk = iconv_open("GBK", "UTF-32LE");
+  if (from_gbk == reinterpret_cast<iconv_t>(-1) || to_gbk == reinterpret_cast<iconv_t>(-1)) {
+    std::setlocale(LC_CTYPE, kept.c_str());
+    GTEST_SKIP() << "this C library has no GBK converter";
+  }
+  const auto code_of = [&](const unsigned char* pair) -> char32_t {
+    char in[2] = {static_cast<char>(pair[0]), static_cast<char>(pair[1])};
+    unsigned char out[4];
+    char *from = in, *to = reinterpret_cast<char*>(out);
+    std::size_t left = 2, room = sizeof out;
+    if (iconv(from_gbk, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || room != 0)
+      return 0;
+    return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  };
+  const auto pair_of = [&](char32_t code, unsigned char(&pair)[2]) {
+    char in[4] = {static_cast<char>(code), static_cast<char>(code >> 8),
+                  static_cast<char>(code >> 16), 0};
+    char *from = in, *to = reinterpret_cast<char*>(pair);
+    std::size_t left = 4, room = sizeof pair;
+    return iconv(to_gbk, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && room == 0;
+  };
+  std::string differences;
+  int compared = 0;
+  for (int lead = 0x81; lead <= 0xFE && differences.size() < 4000; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(lead),
+                                     static_cast<unsigned char>(trail)};
+      const char32_t code = trail == 0x7F ? 0 : code_of(pair);
+      if (code == 0) continue;
+      ++compared;
+      const bool theirs = ::iswalnum(static_cast<wint_t>(code)) != 0;
+      char line[96];
+      if (characters::is_letter_or_digit(pair, 2) != theirs) {
+        std::snprintf(line, sizeof line,
+                      "%02X%02X U+%04X: a letter or digit %d, the C library %d\n", lead, trail,
+                      static_cast<unsigned>(code), !theirs, theirs);
+        differences += line;
+      }
+      for (const bool up : {true, false}) {
+        const auto other = static_cast<char32_t>(up ? ::towupper(static_cast<wint_t>(code))
+                                                    : ::towlower(static_cast<wint_t>(code)));
+        unsigned char expected[2] = {pair[0], pair[1]};
+        if (!pair_of(other, expected)) std::memcpy(expected, pair, 2);
+        unsigned char changed[2] = {pair[0], pair[1]};
+        up ? characters::to_upper(changed, 2) : characters::to_lower(changed, 2);
+        if (std::memcmp(changed, expected, 2) != 0) {
+          std::snprintf(line, sizeof line, "%02X%02X: %s differs\n", lead, trail,
+                        up ? "the capital" : "the small letter");
+          differences += line;
+        }
+      }
+    }
+  }
+  iconv_close(from_gbk);
+  iconv_close(to_gbk);
+  std::setlocale(LC_CTYPE, kept.c_str());
+  EXPECT_GT(compared, 21000);
+  EXPECT_EQ(differences, "");
+}
+
+// GB18030's four-byte characters: letters of other alphabets are letters (À, Ä, ǅ, Ꙁ), signs
+// and symbols (½, ☺) are not; their case stays as it is.
+TEST(Characters, FourByteLetters) {
+  struct Case {
+    std::string bytes;
+    bool letter;
+  };
+  const Case cases[] = {
+      {"\x81\x30\x86\x38", true},   // U+00C0 À
+      {"\x81\x30\x87\x32", true},   // U+00C4 Ä
+      {"\x81\x30\x9E\x37", true},   // U+01C5 ǅ
+      {"\x82\x36\xBA\x33", true},   // U+A640 Ꙁ
+      {"\x81\x30\x86\x35", false},  // U+00BD ½
+      {"\x81\x37\xA8\x32", false},  // U+263A ☺
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(characters::is_letter_or_digit(bytes(c.bytes), 4), c.letter)
+        << testing::PrintToString(c.bytes);
+    unsigned char changed[4];
+    std::memcpy(changed, c.bytes.data(), 4);
+    characters::to_lower(changed, 4);
+    EXPECT_EQ(std::memcmp(changed, c.bytes.data(), 4), 0);
+  }
+  EXPECT_FALSE(characters::is_letter_or_digit(bytes("\x81\x30\x81"), 3));  // not whole
+}
+
+// ASCII's letters and digits, and its case, as the word commands take them.
+TEST(Characters, AsciiLettersDigitsAndCase) {
+  for (int b = 0; b < 0x80; ++b) {
+    const unsigned char c = static_cast<unsigned char>(b);
+    unsigned char up = c, down = c;
+    characters::to_upper(&up, 1);
+    characters::to_lower(&down, 1);
+    EXPECT_EQ(characters::is_letter_or_digit(&c, 1), std::isalnum(b) != 0) << b;
+    EXPECT_EQ(up, std::toupper(b)) << b;
+    EXPECT_EQ(down, std::tolower(b)) << b;
+  }
 }
 
 }  // namespace

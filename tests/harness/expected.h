@@ -16,6 +16,14 @@ using encoding::gbk;
 
 inline const std::string esc = "\x1b";
 
+// On a terminal, a line typed at the program's editor: the terminal is asked to mark pastes as
+// the line begins, and the asking given back after the line's break.
+inline const std::string pastes_marked = "\x1b[?2004h";
+inline const std::string pastes_unmarked = "\x1b[?2004l";
+inline std::string typed_line(const std::string& echo) {
+  return pastes_marked + echo + "\n" + pastes_unmarked;
+}
+
 inline const std::string menu =
     gbk<"\n\n\n\n\n\n"
         "                   欢迎使用商品订购系统 \n\n"

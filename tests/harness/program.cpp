@@ -76,7 +76,9 @@ void set_limits(const Process& process) {
 std::vector<std::string> environment_of(const Process& process) {
   // What the process gives comes first: it is what the program finds.
   std::vector<std::string> environment = process.environment;
-  environment.insert(environment.end(), {"PATH=/usr/bin:/bin", "TERM=xterm"});
+  // No readline init file of the user's who runs the tests: the line editor's keys as they are
+  // by default, whoever runs them (a test of the init file sets INPUTRC before this).
+  environment.insert(environment.end(), {"PATH=/usr/bin:/bin", "TERM=xterm", "INPUTRC=/dev/null"});
   environment.insert(environment.end(), process.locale.begin(), process.locale.end());
   // A sanitizer's options say where its reports go. Under strace, the leak checker cannot
   // trace the program itself: it would end it.

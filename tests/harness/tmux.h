@@ -54,6 +54,12 @@ class Tmux {
   // A new width, as a user drags the window's edge: tmux moves the rows (it reflows them).
   void resize(int columns) { run("resize-window -t console -x " + std::to_string(columns)); }
   void text(const std::string& text) { run("send-keys -t console -l " + quoted(text)); }
+  // Pasted, as a user pastes: marked as a paste where the program has asked the terminal to
+  // (bracketed paste), each LF sent as CR, as tmux pastes.
+  void paste(const std::string& text) {
+    run("set-buffer -b test " + quoted(text));
+    run("paste-buffer -p -b test -t console");
+  }
 
   // The whole screen and what scrolled off it, as UTF-8, rows that wrapped joined.
   std::string screen() const { return output_of(tmux("capture-pane -p -J -S - -t console")); }
@@ -67,6 +73,14 @@ class Tmux {
         output_of(tmux("display-message -p -t console '#{cursor_x} #{cursor_y}'"));
     if (std::sscanf(at.c_str(), "%d %d", &x, &y) != 2) x = y = -1;
     return {x, y};
+  }
+
+  // What scrolled off the screen forgotten, and everything on it now counted as waited for: a
+  // long session stays within tmux's history.
+  void forget_what_scrolled() {
+    run("clear-history -t console");
+    const std::string now = screen();
+    seen_ = now.find_last_not_of(" \n") + 1;  // the empty rows below are yet to be written
   }
 
   // Waits until `text` is on the screen after what was waited for last.

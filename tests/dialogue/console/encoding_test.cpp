@@ -86,7 +86,8 @@ TEST_F(Utf8Terminal, TheLocaleDecidesTheEncoding) {
     ASSERT_TRUE(run.wait_for(shown("\n" + menu)) && run.wait_for_key_mode(true));
     run.send("0");
     const harness::Outcome end = run.finish();
-    EXPECT_SAME_BYTES(end.output, shown(menu + expected::name_prompt) + pen + "\r\n" +
+    EXPECT_SAME_BYTES(end.output, shown(menu + expected::name_prompt) + expected::pastes_marked +
+                                      pen + "\r\n" + expected::pastes_unmarked +
                                       shown(expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
                                             expected::name_count(1) + expected::proceed + "\n" +
                                             menu + expected::farewell))
@@ -117,6 +118,13 @@ TEST_F(Utf8Terminal, ScreensConvertedBackAreWhatAPipeGets) {
     std::string screen = run.finish().output;
     std::erase(screen, '\r');
     screen.erase(screen.find(line), line.size());  // the terminal's echo of the typed line
+    // And the editor's asking around each typed line, the number's and the quantity's.
+    for (const std::string& asking : {expected::pastes_marked, expected::pastes_unmarked}) {
+      for (int line_read = 0; line_read < 2; ++line_read) {
+        ASSERT_NE(screen.find(asking), std::string::npos);
+        screen.erase(screen.find(asking), asking.size());
+      }
+    }
     WorkDir pipe_dir;
     EXPECT_SAME_BYTES(harness::gbk_of(screen), harness::run_script(pipe_dir, "1x" + line).output)
         << not_goods;
@@ -170,7 +178,8 @@ TEST_F(Utf8Terminal, ACharacterAtAKeyReadIsOneKeyPress) {
     ASSERT_TRUE(go_to(run, "1", expected::proceed));
     ASSERT_TRUE(go_to(run, key, "\n" + expected::number_prompt));
     run.send("1\n");
-    EXPECT_TRUE(run.wait_for(on_terminal(utf8_of("1\n" + expected::rows[0])))) << key;
+    EXPECT_TRUE(run.wait_for(on_terminal(utf8_of(expected::typed_line("1") + expected::rows[0]))))
+        << key;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,12 +51,14 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "w",
        {"abc"}},
-      {"ESC twice, then Alt-B",
+      // ESC ESC begins Alt-Left's rxvt form (ESC ESC [ D): bound to nothing itself, it lets
+      // the key after it be typed, as readline does.
+      {"ESC twice, then b",
        {{"ab cd\x1b\x1b"
          "bx\n"}},
        true,
        "ww",
-       {"ab", "xcd"}},
+       {"ab", "cdbx"}},
       {"Ctrl-B and Ctrl-F",
        {{"ac\x02"
          "b\x01\x06"
@@ -94,6 +97,13 @@ TEST(LineEditor, ReadlinesKeys) {
        true,
        "www",
        {"AB", "Cd", "ef"}},
+      {"Alt-U and Alt-C: z is a letter too",
+       {{"zoo az\x01\x1b"
+         "u\x1b"
+         "c\n"}},
+       true,
+       "ww",
+       {"ZOO", "Az"}},
       {"Alt-U leaves Chinese characters as they are",
        {{"a" + pen +
          "b\x01\x1b"
@@ -127,6 +137,37 @@ TEST(LineEditor, ReadlinesKeys) {
        "w",
        {"end"}},
       {"and each change before it", {{"ab cd\x17\x1f\x1f\n"}}, true, "w", {"end"}},
+      {"Ctrl-_ puts the cursor back where the change was, not at the line's end",
+       {{"ab cd\x02\x02\x17\x1f#\n"}},
+       true,
+       "ww",
+       {"ab", "#cd"}},
+      // Keys typed one at a time, as readline records them then.
+      {"a keyboard macro",
+       {{"ab\x18(x"},
+        {"y", 10},
+        {"\x18)\x18"
+         "e\n",
+         10}},
+       true,
+       "w",
+       {"abxyxy"}},
+      {"a keyboard macro twice",
+       {{"ab\x18(x"},
+        {"\x18)\x1b"
+         "2\x18"
+         "e\n",
+         10}},
+       true,
+       "w",
+       {"abxxx"}},
+      {"Alt-# enters the line as a comment", {{"ab\x1b#"}}, true, "w", {"#ab"}},
+      {"and with an argument takes the comment back",
+       {{"#ab\x1b"
+         "1\x1b#"}},
+       true,
+       "w",
+       {"ab"}},
       {"Ctrl-X Ctrl-U as Ctrl-_", {{"ab cd\x17\x18\x15\n"}}, true, "ww", {"ab", "cd"}},
       {"Alt-Left and Alt-Right as xterm sends them",
        {{"ab cd\x1b[1;3Dx\x1b[1;3Cy\n"}},
@@ -142,11 +183,9 @@ TEST(LineEditor, ReadlinesKeys) {
         "b"}},
       {"and an escape sequence, byte by byte", {{"a\x16\x1b[Db\n"}}, true, "w", {"a\x1b[Db"}},
       {"and Enter", {{"a\x16\rb\n"}}, true, "ww", {"a", "b"}},
-      {"Alt-B at the start of the next line is no longer pending",
-       {{"ab\x1b\nb\n"}},
-       true,
-       "ww",
-       {"ab", "b"}},
+      // ESC, then Enter: readline takes the two as one key, bound to nothing; the line goes
+      // on, and ESC is pending no more.
+      {"ESC and Enter", {{"ab\x1b\nb\n"}}, true, "ww", {"abb", "end"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c, true), c.got) << c.what;
@@ -169,6 +208,16 @@ TEST(LineEditor, ReadlinesKeys) {
   const Case full{"", {{zeros + "78\n"}}, true, "n", {"7"}};
   EXPECT_EQ(run(full, true), full.got);
   EXPECT_NE(std::string(console::platform::output()).find("\a"), std::string::npos);
+  // After Ctrl-V an escape sequence is its bytes, each a character as readline takes it: the
+  // erase takes back its last, and the line shows ^[ for the ESC.
+  const Case sequence{"",
+                      {{"a\x16\x1b[D\x7f"
+                        "b\n"}},
+                      true,
+                      "w",
+                      {"a\x1b[b"}};
+  EXPECT_EQ(run(sequence, true), sequence.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a^[[D"), std::string::npos);
   // A control byte in the line shows as readline shows it, and takes its two columns.
   const Case caret{"",
                    {{"a\x16\x01"
@@ -311,9 +360,9 @@ TEST(LineEditor, WhatTheScreenShows) {
   const Shown cases[] = {
       {"typed ahead, shown after the prompt", "ab\n", "", "P:ab\n"},
       {"a GBK character erased: two columns", pen + "\x7f", "\n", "P:" + pen + "\b\b  \b\b\n"},
-      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[K\r\x1b[3C\rP:ab\x1b[K\n"},
-      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[K\n"},
-      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[K\n"},
+      {"moved left: the row redrawn", "ab\x1b[D", "\n", "P:ab\rP:ab\x1b[J\r\x1b[3C\rP:ab\x1b[J\n"},
+      {"moved left in a paste: drawn once", "ab\x1b[D\n", "", "P:ab\rP:ab\x1b[J\n"},
+      {"killed", "ab\x15", "\n", "P:ab\rP:\x1b[J\n"},
   };
   for (const Shown& c : cases) {
     const Arrival typed[] = {{c.typed}, {c.then, 10}};
@@ -327,8 +376,9 @@ TEST(LineEditor, WhatTheScreenShows) {
 }
 
 // What the screen shows after each run of keys, as a terminal of 20 columns takes the editor's
-// output: the prompt "P:" leaves 17 columns for the line, the last column kept free so that the
-// terminal never wraps. Each run arrives once the one before it has been shown.
+// output: the line after the prompt "P:", wrapped over rows as readline wraps it (a character
+// that does not fit at a row's end moved whole to the next row; after a row filled exactly, the
+// cursor at the next row's start). Each run arrives once the one before it has been shown.
 TEST(LineEditor, TheRowAndTheCursor) {
   struct Shown {
     const char* what;
@@ -346,36 +396,43 @@ TEST(LineEditor, TheRowAndTheCursor) {
   const std::string steel = encoding::gbk<"钢">;
   const std::string a_umlaut = "\x81\x30\x8A\x31";  // ä, one column
   const std::string dash = encoding::gbk<"—">;      // one column, a run of one in the table
+  const std::string pen_2 = pen.substr(2);          // 笔
   const Shown cases[] = {
-      {"a line that fills its room",
-       "P:",
-       {letters.substr(0, 17)},
-       {"P:" + letters.substr(0, 17)},
-       19,
-       0},
-      {"one more: it scrolls, the last column stays free",
+      {"a line that fills its row: the cursor on the next",
        "P:",
        {letters.substr(0, 18)},
-       {"P:" + letters.substr(1, 17)},
+       {"P:" + letters.substr(0, 18), ""},
+       0,
+       1},
+      {"one more: it wraps",
+       "P:",
+       {letters.substr(0, 19)},
+       {"P:" + letters.substr(0, 18), letters.substr(18, 1)},
+       1,
+       1},
+      {"a redraw of a line that fills its row exactly",
+       "P:",
+       {letters.substr(0, 18), left},
+       {"P:" + letters.substr(0, 18), ""},
        19,
        0},
-      {"a redraw of a part that fills the room exactly",
-       "P:",
-       {letters.substr(0, 17), left},
-       {"P:" + letters.substr(0, 17)},
-       18,
-       0},
-      {"left in a line scrolled sideways: columns from the first byte shown",
+      {"left in a line over two rows",
        "P:",
        {letters, left},
-       {"P:" + letters.substr(13, 17)},
-       18,
-       0},
-      {"home in a line scrolled sideways",
+       {"P:" + letters.substr(0, 18), letters.substr(18)},
+       11,
+       1},
+      {"home in a line over two rows",
        "P:",
        {letters, home},
-       {"P:" + letters.substr(0, 17)},
+       {"P:" + letters.substr(0, 18), letters.substr(18)},
        2,
+       0},
+      {"back over the row's start",
+       "P:",
+       {letters.substr(0, 19), left + left},
+       {"P:" + letters.substr(0, 18), letters.substr(18, 1)},
+       19,
        0},
       {"backspace in the middle, after a redraw",
        "P:",
@@ -390,7 +447,13 @@ TEST(LineEditor, TheRowAndTheCursor) {
        6,
        0},
       {"Ctrl-D in the middle, as Delete", "P:", {"abc", left + left + "\x04"}, {"P:ac"}, 3, 0},
-      // "0123456789" / "ABCDE:" on the screen: a redraw draws the prompt's last row only.
+      {"backspace at a row's start takes the last of the row before",
+       "P:",
+       {letters.substr(0, 19), "\x7f\x7f"},
+       {"P:" + letters.substr(0, 17)},
+       19,
+       0},
+      // "0123456789" / "ABCDE:ab" on the screen: a redraw draws the prompt's last row only.
       {"a prompt wider than the terminal",
        "0123456789ABCDE:",
        {"ab", left},
@@ -412,30 +475,36 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {name_prompt.substr(0, 19), name_prompt.substr(19) + pen},
        6,
        1},
-      {"a line that fits again scrolls back",
+      {"a line that fits its row again after erasing",
        "P:",
        {letters, erase_15},
        {"P:" + letters.substr(0, 15)},
        17,
        0},
-      {"the character under the cursor in view at the right edge",
+      {"a wide character that does not fit at a row's end moved whole",
        "P:",
-       {letters, home, right(17)},
-       {"P:" + letters.substr(1, 17)},
-       18,
-       0},
-      {"a wide character under the cursor at the right edge",
+       {std::string(17, 'a') + steel + "b"},
+       {"P:" + std::string(17, 'a'), steel + "b"},
+       3,
+       1},
+      {"the cursor on a wide character at a row's end",
        "P:",
        {std::string(16, 'a') + steel + "b", home, right(16)},
-       {"P:" + std::string(15, 'a') + steel},
-       17,
+       {"P:" + std::string(16, 'a') + steel, "b"},
+       18,
        0},
-      {"a finished line that fits is shown whole",
+      {"the cursor on a wide character moved to the next row",
        "P:",
-       {letters + erase_15 + "\n"},
-       {"P:" + letters.substr(0, 15), ""},
+       {std::string(17, 'a') + steel + "b", left + left},
+       {"P:" + std::string(17, 'a'), steel + "b"},
        0,
        1},
+      {"a finished line is shown whole, the cursor below it",
+       "P:",
+       {letters, home, "\n"},
+       {"P:" + letters.substr(0, 18), letters.substr(18), ""},
+       0,
+       2},
       {"a GBK character of one column, the last of its run",
        "P:",
        {dash + "x", left},
@@ -448,16 +517,16 @@ TEST(LineEditor, TheRowAndTheCursor) {
        {"P:"},
        2,
        0},
-      // At two columns the line has a row of its own, all of it: the character at the cursor
-      // is shown, and at the end the character before it.
+      // At two columns the prompt fills its row, and each Chinese character has a row of its own.
       {"two columns: the character at the cursor",
        "P:",
        {pen, left},
-       {"P:", pen.substr(2)},
+       {"P:", steel, pen_2, ""},
        0,
-       1,
+       2,
        2},
-      {"two columns: the line's end", "P:", {pen}, {"P:", pen.substr(2)}, 1, 1, 2, true},
+      {"two columns: the line's end", "P:", {pen}, {"P:", steel, pen_2, ""}, 0, 3, 2},
+      {"two columns: back at the start", "P:", {pen, home}, {"P:", steel, pen_2, ""}, 0, 1, 2},
       // A redraw of the longest line, 1023 one-column characters of four bytes: with the prompt
       // and the moves, more than 4096 bytes.
       {"a wide terminal's redraw",
@@ -467,15 +536,14 @@ TEST(LineEditor, TheRowAndTheCursor) {
        2,
        0,
        1100},
-      {"two columns: back at the start", "P:", {pen, home}, {"P:", pen.substr(0, 2)}, 0, 1, 2},
       // A lone lead byte, then a character of one column whose first byte joins it: the pair
-      // takes two columns and the rest one, so that the line no longer fits one letter earlier.
+      // takes two columns, and the byte left over joins the letter after it likewise.
       {"a byte typed after a lone lead byte joins it",
        "P:",
        {"\xB8", left + right(1), dash + std::string(15, 'a')},
-       {"P:" + dash.substr(1) + std::string(15, 'a')},
-       18,
-       0},
+       {"P:\xB8" + dash + std::string(15, 'a'), ""},
+       0,
+       1},
   };
   for (const Shown& c : cases) {
     console::platform::set_columns(c.columns);
@@ -496,6 +564,49 @@ TEST(LineEditor, TheRowAndTheCursor) {
   console::platform::set_columns(console::default_columns);
 }
 
+// On a terminal that takes no escape sequence (TERM=dumb), a redraw writes the row again from
+// its start: the prompt, the line, blanks over what the row held beyond it, backspaces back to
+// the cursor. The prompt's columns count in what was drawn.
+TEST(LineEditor, ADumbTerminalsRow) {
+  struct Shown {
+    const char* what;
+    std::vector<std::string> runs;
+    std::string row;
+    int x;
+  };
+  const std::string left = "\x1b[D";
+  const Shown cases[] = {
+      {"a shorter line after a redraw", {"abcdef", left + left + left, "\x0b"}, "Name: abc", 9},
+      {"blanks past the line, the cursor back at its start",
+       {"abcdef", left + left + left, "\x15"},
+       "Name: def",
+       6},
+      {"a Chinese character taken back within the line",
+       {"ab" + pen, left, "\x7f"},
+       "Name: ab" + std::string(encoding::gbk<"笔">),
+       8},
+  };
+  for (const Shown& c : cases) {
+    std::vector<Arrival> arrivals;
+    for (const std::string& run : c.runs) arrivals.push_back({run, 10});
+    console::platform::Streams streams{
+        .input_terminal = true, .output_terminal = true, .utf8_keys = false};
+    streams.plain = true;
+    console::platform::set_input(arrivals.data(), arrivals.size(), streams, true);
+    console::start();
+    console::print("Name: ");
+    char word[64];
+    (void)console::read_word(word, console::Kind::model);
+    console::finish();
+    const std::string output(console::platform::output());
+    harness::ScreenModel screen(80);
+    screen.feed(output.substr(0, output.rfind('\n')));  // before the line's end
+    EXPECT_EQ(screen.cursor_row(), c.row) << c.what;
+    EXPECT_EQ(screen.x(), c.x) << c.what;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos) << c.what;
+  }
+}
+
 // A prompt asked again after a line that was no answer (the quantity after "abc"): the editor
 // begins on the row the prompt is on now, and a redraw draws the prompt there once.
 TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
@@ -514,10 +625,11 @@ TEST(LineEditor, APromptAskedAgainAfterAnEnteredLine) {
 }
 
 // A stop and a continue, or a new width, while a line is edited: the prompt's row and the line
-// drawn again at the width now, and whatever the terminal's own reflow left below cleared. At 23
-// columns the name prompt fills its row, and the line has a row of its own below it: after a
-// continue the prompt is drawn again above it; a row is cleared before its prompt is drawn, as
-// a prompt that fills its row leaves the cursor on its last character.
+// drawn again at the width now, and whatever was below them cleared. After a continue the line
+// is drawn on the row the cursor is on; after a new width, from the row where the terminal has
+// moved the line's first row to, as tmux does, joining what wrapped and wrapping it again at the
+// new width, the cursor with it. At 23 columns the name prompt fills its row: the line begins on
+// the row below it.
 TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
   struct Again {
     const char* what;
@@ -525,7 +637,6 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     Arrival signal;
     std::string drawn, redrawn;
   };
-  const std::string own_row = "\r\x1b[K" + name_prompt + "\n\r" + pen + "\x1b[J";
   const Again cases[] = {
       {"continued", 100, {"", 10, 0, true}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
       {"narrower: the prompt's last row at 20 columns",
@@ -534,8 +645,16 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
        name_prompt + pen,
        "\r\xB3\xC6 :" + pen + "\x1b[J"},
       {"wider again", 100, {"", 10, 120}, name_prompt + pen, "\r" + name_prompt + pen + "\x1b[J"},
-      {"narrower: the prompt fills its row", 100, {"", 10, 23}, name_prompt + pen, own_row},
-      {"continued on a row of its own", 23, {"", 10, 0, true}, name_prompt + "\n" + pen, own_row},
+      {"narrower: the prompt fills its row, the line on the next",
+       100,
+       {"", 10, 23},
+       name_prompt + pen,
+       "\x1b[A\r" + name_prompt + pen + "\x1b[J"},
+      {"continued after a prompt that fills its row",
+       23,
+       {"", 10, 0, true},
+       name_prompt + " \r" + pen,
+       "\r" + name_prompt + pen + "\x1b[J"},
   };
   for (const Again& c : cases) {
     console::platform::set_columns(c.columns);
@@ -548,6 +667,326 @@ TEST(LineEditor, ShownAgainAfterAContinueOrANewWidth) {
     EXPECT_SAME_BYTES(console::platform::output(), c.drawn + c.redrawn + "\n") << c.what;
   }
   console::platform::set_columns(console::default_columns);
+}
+
+// A paste (the terminal marks it, ESC [ 200 ~ before and ESC [ 201 ~ after) is one piece of
+// typing: its line breaks are blanks, never Enter, its control bytes and escape sequences are
+// text, and a key read never takes its answer from one.
+TEST(LineEditor, APasteIsTyping) {
+  const std::string begin = "\x1b[200~", end = "\x1b[201~";
+  const std::string road = encoding::gbk<"上海路">, number_one = encoding::gbk<"1号">;
+  const Case cases[] = {
+      // Taken as Enter, its line break would give the key read after the search the 5.
+      {"a line break in a paste",
+       {{begin + pen + " 1\n5" + end}, {"\n", 10}, {"x", 10}},
+       true,
+       "wk",
+       {pen, "x"}},
+      {"a Windows clipboard's CR LF",
+       {{begin + pen + "\r\n" + end}, {"\n", 10}, {"y", 10}},
+       true,
+       "wk",
+       {pen, "y"}},
+      {"an address of two lines, then the key that confirms it",
+       {{begin + road + "\n" + number_one + end}, {"\n", 10}, {"Y", 10}},
+       true,
+       "ak",
+       {road, "Y"}},
+      {"control bytes and escape sequences are text",
+       {{begin +
+         "ab\x15"
+         "c\x1b[Dd\x7f\x1b"
+         "b" +
+         end + "\n"}},
+       true,
+       "w",
+       {"ab\x15"
+        "c\x1b[Dd\x7f\x1b"
+        "b"}},
+      {"Alt's ESC before a paste is no prefix of its keys",
+       {{"ab\x1b" + begin + "c" + end + "\n"}},
+       true,
+       "w",
+       {"abc"}},
+      {"a key read passes a paste over", {{begin + "Y" + end}, {"N", 10}}, true, "k", {"N"}},
+      {"and one that never ends", {{begin + "Y"}}, true, "k", {"end"}},
+      {"a paste that never ends is typed as far as it goes", {{begin + "ab\n"}}, true, "w", {"ab"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c, true), c.got) << c.what;
+  }
+  // The line shows the paste as it will be taken: each of its line breaks a blank (CR LF two,
+  // as readline keeps both), a control byte as ^X; a paste longer than the line rings the bell
+  // once.
+  const Case shown{"", {{begin + "a\r\nb\rc\nd\x15" + end + "\n"}}, true, "w", {"a"}};
+  EXPECT_EQ(run(shown, true), shown.got);
+  EXPECT_NE(std::string(console::platform::output()).find("a  b c d^U"), std::string::npos);
+  const Case full{"", {{begin + zeros + "789" + end + "\n"}}, true, "n", {"7"}};
+  EXPECT_EQ(run(full, true), full.got);
+  const std::string output(console::platform::output());
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 1);
+}
+
+// Tab completes from the words the screens give for the prompt's kind, only where typed: in a
+// paste it is a blank. A kind with no words takes it as a tab.
+TEST(LineEditor, TabCompletesTheWordsGiven) {
+  static const std::string words[] = {pen, encoding::gbk<"铅笔">, encoding::gbk<"书包">,
+                                      encoding::gbk<"书签">};
+  const auto given = [](console::Kind kind, int index, std::string_view& word) {
+    if (kind != console::Kind::goods_name || index >= 4) return false;
+    word = words[index];
+    return true;
+  };
+  struct Completed {
+    const char* what;
+    std::string typed;
+    char read;
+    std::string got, shown;
+  };
+  const std::string book = encoding::gbk<"书">, steel = encoding::gbk<"钢">;
+  const Completed cases[] = {
+      {"one alone: it, and a blank", steel + "\t\n", 'w', pen, pen + " "},
+      {"several: what they share, then the list", book + "\t\t\n", 'w', book,
+       "\n" + words[2] + "  " + words[3]},
+      {"in a paste: a blank", "\x1b[200~" + steel + "\t\x1b[201~\n", 'w', steel, ""},
+      {"a kind with no words: a tab, shown to its stop", "a\tb\n", 'a', "a", "a       b"},
+  };
+  for (const Completed& c : cases) {
+    const Arrival typed[] = {{c.typed}};
+    start_on_terminal(typed, 1);
+    console::complete_from(given);
+    EXPECT_EQ(read_one(c.read), c.got) << c.what;
+    console::finish();
+    EXPECT_NE(std::string(console::platform::output()).find(c.shown), std::string::npos)
+        << c.what << ": " << testing::PrintToString(std::string(console::platform::output()));
+  }
+}
+
+// The user's inputrc, as readline chooses and reads it: INPUTRC, else ~/.inputrc, else
+// /etc/inputrc; its bindings to readline's commands and macros, its variables, $if, $include.
+TEST(LineEditor, TheUsersInputrc) {
+  struct File {
+    std::string path, bytes;
+  };
+  struct Read {
+    const char* what;
+    std::vector<const char*> environment;
+    std::vector<File> files;
+    std::string typed;
+    std::string reads;
+    std::vector<std::string> got;
+  };
+  const std::string to_word_start = "\"\\C-b\": backward-word\n";
+  const std::string big(100000, '#');  // a comment of 100000 bytes: more than is read
+  const Read cases[] = {
+      {"INPUTRC first",
+       {"INPUTRC=/rc"},
+       {{"/rc", to_word_start}, {"/home/.inputrc", ""}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"then ~/.inputrc",
+       {},
+       {{"/home/.inputrc", to_word_start}, {"/etc/inputrc", ""}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"and only then /etc/inputrc",
+       {},
+       {{"/etc/inputrc", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an empty INPUTRC is none",
+       {"INPUTRC="},
+       {{"/home/.inputrc", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"a key by its name",
+       {},
+       {{"/etc/inputrc", "Control-u: universal-argument\n"}},
+       "\x15x\n",
+       "w",
+       {"xxxx"}},
+      {"Meta and a named key",
+       {},
+       {{"/etc/inputrc", "Meta-Rubout: backward-char\n"}},
+       "abc\x1b\x7fx\n",
+       "w",
+       {"abxc"}},
+      {"a macro", {}, {{"/etc/inputrc", "\"\\ep\": \"ab cd\"\n"}}, "\x1bp\n", "ww", {"ab", "cd"}},
+      {"a command's name in any case",
+       {},
+       {{"/etc/inputrc", "\"\\C-b\": Backward-Word\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an unknown command: the key bound to nothing, as readline leaves it",
+       {},
+       {{"/etc/inputrc", "\"\\C-b\": no-such-thing\n"}},
+       "ab\x02x\n",
+       "w",
+       {"abx"}},
+      {"$if mode=emacs",
+       {},
+       {{"/etc/inputrc", "$if mode=emacs\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if mode=vi: passed over",
+       {},
+       {{"/etc/inputrc", "$if mode=vi\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$else",
+       {},
+       {{"/etc/inputrc", "$if mode=vi\n$else\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if term= by the name before its hyphen",
+       {"TERM=xterm-256color"},
+       {{"/etc/inputrc", "$if term=xterm\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if term= another",
+       {"TERM=rxvt"},
+       {{"/etc/inputrc", "$if term=xterm\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$if the program's name",
+       {},
+       {{"/etc/inputrc", "$if Dinggou\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$if another program's name",
+       {},
+       {{"/etc/inputrc", "$if Bash\n" + to_word_start + "$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$if version",
+       {},
+       {{"/etc/inputrc", "$if version >= 8.1\n" + to_word_start + "$endif\n"}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"nested, within one passed over",
+       {},
+       {{"/etc/inputrc", "$if Bash\n$if mode=emacs\n" + to_word_start + "$endif\n$endif\n"}},
+       "ab\x02x\n",
+       "w",
+       {"axb"}},
+      {"$include",
+       {},
+       {{"/etc/inputrc", "$include /more\n"}, {"/more", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"$include of ~/",
+       {},
+       {{"/etc/inputrc", "$include ~/more\n"}, {"/home/more", to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"an $include loop ends",
+       {},
+       {{"/etc/inputrc", "$include /etc/inputrc\n" + to_word_start}},
+       "ab cd\x02x\n",
+       "ww",
+       {"ab", "xcd"}},
+      {"what lies past the bytes read is passed over",
+       {},
+       {{"/etc/inputrc", "\"\\C-f\": backward-word\n" + big + "\n" + to_word_start}},
+       "ab cd\x06x\x02y\n",
+       "ww",
+       {"ab", "yxcd"}},
+      {"a variable: no more bell",
+       {},
+       {{"/etc/inputrc", "set bell-style none\n"}},
+       "\x02\n",
+       "w",
+       {"end"}},
+      {"history-search where the user binds it",
+       {},
+       {{"/etc/inputrc", "\"\\e[A\": history-search-backward\n"}},
+       "qianbi\ngangbi\nqi\x1b[A\n",
+       "www",
+       {"qianbi", "gangbi", "qianbi"}},
+      {"completion-ignore-case",
+       {},
+       {{"/etc/inputrc", "set completion-ignore-case on\n"}},
+       "A\t\n",
+       "w",
+       {"aa"}},
+  };
+  const auto models = [](console::Kind, int index, std::string_view& word) {
+    if (index > 0) return false;
+    word = "aa";
+    return true;
+  };
+  for (const Read& c : cases) {
+    console::platform::set_environment(c.environment.data(), c.environment.size());
+    std::vector<console::platform::InitFile> files;
+    for (const File& file : c.files) files.push_back({file.path, file.bytes});
+    console::platform::set_init_files(files.data(), files.size());
+    const Arrival typed[] = {{c.typed}};
+    start_on_terminal(typed, 1);
+    console::complete_from(models);
+    std::vector<std::string> got;
+    for (const char read : c.reads) got.push_back(read_one(read));
+    console::finish();
+    EXPECT_EQ(got, c.got) << c.what;
+    if (std::string(c.what) == "a variable: no more bell") {
+      EXPECT_EQ(std::string(console::platform::output()).find('\a'), std::string::npos);
+    }
+  }
+  console::platform::set_environment(nullptr, 0);
+  console::platform::set_init_files(nullptr, 0);
+}
+
+// The terminal is asked to mark pastes while a line is edited, and the asking is given back as
+// the line ends (after its line break), at the end of input too; never at a key read, on a pipe
+// or on a terminal that takes no escape sequence.
+TEST(LineEditor, PastesMarkedWhileALineIsEdited) {
+  struct Asked {
+    const char* what;
+    const char* input;
+    bool key_read;
+    console::platform::Streams streams;
+    std::string asked;
+  };
+  const console::platform::Streams terminal{
+      .input_terminal = true, .output_terminal = true, .utf8_keys = false};
+  console::platform::Streams dumb = terminal;
+  dumb.plain = true;
+  const console::platform::Streams pipe{};
+  const Asked cases[] = {
+      {"a line", "ab\n", false, terminal, "on 2, off 5, "},
+      {"the end of input", "ab", false, terminal, "on 2, off 4, "},
+      {"a key read", "a", true, terminal, ""},
+      {"a pipe", "ab\n", false, pipe, ""},
+      {"a dumb terminal", "ab\n", false, dumb, ""},
+  };
+  for (const Asked& c : cases) {
+    const Arrival typed[] = {{c.input}};
+    console::platform::set_input(typed, 1, c.streams, c.streams.input_terminal);
+    console::start();
+    console::print("P:");
+    char word[64];
+    if (c.key_read) {
+      (void)console::read_key();
+    } else {
+      (void)console::read_word(word, console::Kind::model);
+    }
+    console::finish();
+    EXPECT_EQ(std::string(console::platform::bracketing()), c.asked) << c.what;
+  }
 }
 
 // A terminal whose echo was off when the program started: the line is edited and taken, and

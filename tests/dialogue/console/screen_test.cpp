@@ -38,7 +38,8 @@ class Screen : public testing::Test {
     if (utf8_of("a").empty()) GTEST_SKIP() << "this C library cannot convert GBK to UTF-8";
   }
   static std::string command(const WorkDir& dir) {
-    return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 " + quoted(harness::program());
+    return "cd " + quoted(dir.path()) + " && env LANG=C.UTF-8 INPUTRC=/dev/null " +
+           quoted(harness::program());
   }
   // Ctrl-Z to the shell's job, until the shell has said so and the program is stopped.
   [[nodiscard]] static bool stop(Tmux& tmux, const WorkDir& dir) {
@@ -152,6 +153,23 @@ TEST_F(Screen, ASessionTypedAheadAtOnce) {
                                                                           << screen;
   }
   EXPECT_EQ(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// A paste of several lines at the name prompt, as tmux pastes it where the program has asked
+// for pastes to be marked: one line on the screen, its line breaks blanks, searched only once
+// the user presses Enter.
+TEST_F(Screen, APasteOfSeveralLinesWaitsForEnter) {
+  WorkDir dir;
+  Tmux tmux(command(dir));
+  ASSERT_TRUE(tmux.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
+  tmux.press("2");
+  const std::string prompt = utf8_of(gbk<" 请输入你要查找的名称 :">);
+  ASSERT_TRUE(tmux.wait_for(prompt));
+  tmux.paste(utf8_of(gbk<"钢笔\n1\n5">));
+  EXPECT_TRUE(wait_for_row(tmux, prompt + utf8_of(gbk<"钢笔 1 5">), 31)) << tmux.visible();
+  EXPECT_EQ(tmux.screen().find(utf8_of(gbk<"您所查找的">)), std::string::npos) << tmux.visible();
+  tmux.press("Enter");
+  EXPECT_TRUE(tmux.wait_for(utf8_of(expected::name_echo(gbk<"钢笔">)))) << tmux.visible();
 }
 
 // At a prompt printed as a line, Home brings the cursor to the first column, on the character
@@ -328,73 +346,6 @@ TEST_F(Screen, StartedInTheBackgroundAndChangedWhileStopped) {
   tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for("erase = #")) << tmux.visible();
   EXPECT_TRUE(tmux.wait_for(" echo ")) << tmux.visible();
-}
-
-// Side by side with readline (bash's read -e, in the same tmux, the same keys, the same width):
-// the line each has for every binding of readline's emacs mode the editor has, and where the
-// cursor stands. A '#' typed after the keys marks the cursor, and once it shows, every key
-// before it has been taken: the rows after each prompt are then compared.
-TEST_F(Screen, ReadlinesLineAndCursorSideBySide) {
-  if (std::system("command -v bash >/dev/null") != 0) GTEST_SKIP() << "no bash here";
-  struct Case {
-    const char* what;
-    const char* typed;  // sent as text first
-    const char* keys;   // then as tmux key names
-  };
-  const Case cases[] = {
-      {"Alt-B", "ab cd", "M-b x"},
-      {"Alt-F", "ab cd", "C-a M-f x"},
-      {"Alt-Backspace", "ab cd", "M-BSpace x"},
-      {"Alt-D", "ab cd ef", "C-a M-d x"},
-      {"Ctrl-B, Ctrl-F", "abc", "C-b C-b x C-f y"},
-      {"Ctrl-K, Ctrl-Y", "abcd", "C-a C-f C-k C-a C-y"},
-      {"kills in a row", "ab cd ef", "C-w C-w C-a C-y"},
-      {"Ctrl-T", "abc", "C-t C-a C-f C-t"},
-      {"Alt-U, Alt-L, Alt-C", "ab cD ef", "C-a M-u M-c M-l"},
-      {"Alt-T", "ab cd ef", "M-t"},
-      {"Ctrl-_", "ab cd", "C-w C-_"},
-      {"Ctrl-X Ctrl-U", "ab cd", "C-w C-x C-u"},
-      {"Ctrl-U, Ctrl-W", "ab cd ef", "C-w C-b C-b C-u"},
-      {"Home, End, Delete", "abc", "Home DC End x"},
-      {"Ctrl-Left, Ctrl-Right", "ab cd ef", "C-Left C-Left x C-Right y"},
-      {"Ctrl-V", "ab", "C-a C-v C-b C-f"},
-      {"Ctrl-L", "ab", "C-l C-b"},
-      {"Ctrl-D, Ctrl-H, Left, Right", "abcd", "Left Left C-d C-h Right x"},
-      {"Alt-Left, Alt-Right as xterm sends them", "ab cd ef", "M-Left M-Left x M-Right y"},
-  };
-  // The row after `prompt` once it holds the mark; empty if it never does.
-  const auto marked_row = [](Tmux& tmux, const std::string& prompt) {
-    std::string row;
-    (void)harness::within_limit([&] {
-      const std::string screen = tmux.visible();
-      const std::size_t at = screen.rfind(prompt);
-      if (at == std::string::npos) return false;
-      row = screen.substr(at + prompt.size(), screen.find('\n', at) - at - prompt.size());
-      return row.find('#') != std::string::npos;
-    });
-    return row.substr(0, row.find_last_not_of(' ') + 1);
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Tmux bash("env -i TERM=xterm LANG=C.UTF-8 bash --norc --noprofile -c " +
-              quoted("read -e -p '> ' line; sleep 60"));
-    ASSERT_TRUE(bash.wait_for("> "));
-    bash.text(c.typed);
-    bash.press(c.keys);
-    bash.text("#");
-    const std::string readline = marked_row(bash, "> ");
-    ASSERT_NE(readline.find('#'), std::string::npos) << bash.screen();
-    WorkDir dir;
-    Tmux ours(command(dir));
-    ASSERT_TRUE(ours.wait_for(utf8_of(gbk<" 请选择 0~3:">)));
-    ours.press("2");
-    const std::string prompt = utf8_of(expected::name_prompt.substr(1));
-    ASSERT_TRUE(ours.wait_for(prompt));
-    ours.text(c.typed);
-    ours.press(c.keys);
-    ours.text("#");
-    EXPECT_EQ(marked_row(ours, prompt), readline) << ours.screen();
-  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -58,6 +60,12 @@ void expect_only_menu_and_farewell(PtyRun& run, const std::string& shown_again =
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
 }
 
+// What the terminal was last asked of pastes in `output`: to mark them, not to, or nothing.
+std::string last_asking(const std::string& output) {
+  const std::size_t at = output.rfind("\x1b[?2004");
+  return at == std::string::npos ? "" : output.substr(at, expected::pastes_marked.size());
+}
+
 TEST_F(Terminal, KeysAreNotEchoed) {
   WorkDir dir;
   PtyRun run(dir);
@@ -87,11 +95,12 @@ TEST_F(Terminal, TypedLinesAreEchoedAndSettingsComeBack) {
   run.send("0");
   const harness::Outcome end = run.finish();
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_NE(end.output.find(on_terminal(expected::name_prompt + gbk<"钢笔\n"> +
+  EXPECT_NE(end.output.find(on_terminal(expected::name_prompt + expected::typed_line(gbk<"钢笔">) +
                                         expected::name_echo(gbk<"钢笔">) + expected::rows[0])),
             std::string::npos);
-  EXPECT_NE(end.output.find(on_terminal(expected::number_prompt + "1\n" + expected::rows[0] +
-                                        expected::quantity_prompt(300) + "5\n")),
+  EXPECT_NE(end.output.find(on_terminal(expected::number_prompt + expected::typed_line("1") +
+                                        expected::rows[0] + expected::quantity_prompt(300) +
+                                        expected::typed_line("5"))),
             std::string::npos);
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
   EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
@@ -120,7 +129,7 @@ TEST_F(Terminal, KeysOfSeveralBytesAreOneKeyPress) {
     ASSERT_TRUE(run.wait_for_key_mode(true));
     run.send("1\n");
     // Nothing of the key is left to spoil the number.
-    ASSERT_TRUE(run.wait_for(on_terminal("1\n" + expected::rows[0])))
+    ASSERT_TRUE(run.wait_for(on_terminal(expected::typed_line("1") + expected::rows[0])))
         << testing::PrintToString(c.first + c.rest);
   }
 }
@@ -171,7 +180,7 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
       PtyRun run(dir);
       ASSERT_TRUE(at_menu(run));
       if (editing) {
-        ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+        ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + expected::pastes_marked + "ab"));
       }
       if (c.keys != nullptr) {
         run.send(c.keys);
@@ -181,6 +190,7 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
       const harness::Outcome end = run.finish();
       EXPECT_EQ(end.signal, c.signal);
       EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+      EXPECT_EQ(last_asking(end.output), editing ? expected::pastes_unmarked : "");
       EXPECT_FALSE(dir.exists(".dinggou.lock")) << "the claim outlives the program";
     }
   }
@@ -193,6 +203,70 @@ TEST_F(Terminal, EverySignalGivesTheSettingsBack) {
   ::kill(run.program(), SIGALRM);
   run.send("0");
   expect_only_menu_and_farewell(run);
+}
+
+// A paste at the address prompt, two lines of a clipboard marked by the terminal as a paste,
+// waits in the line for Enter: the address is not taken, nor is the confirmation answered, until
+// the user does so.
+TEST_F(Terminal, APasteWaitsForEnter) {
+  WorkDir dir;
+  PtyRun run(dir);
+  ASSERT_TRUE(at_menu(run));
+  ASSERT_TRUE(go_to(run, "1", expected::proceed));
+  ASSERT_TRUE(go_to(run, "x", expected::number_prompt));
+  ASSERT_TRUE(go_to(run, "1\n", expected::quantity_prompt(300)));
+  ASSERT_TRUE(go_to(run, "5\n", expected::address_prompt + expected::pastes_marked));
+  run.send("\x1b[200~" + std::string(gbk<"上海路\r\n1号">) + "\x1b[201~");
+  ASSERT_TRUE(run.wait_for(gbk<"上海路  1号">));  // CR and LF, each a blank
+  EXPECT_EQ(run.output().find(expected::address_echo(gbk<"上海路">)), std::string::npos);
+  EXPECT_EQ(last_asking(run.output()), expected::pastes_marked);
+  ASSERT_TRUE(go_to(run, "\n", expected::address_echo(gbk<"上海路">)));
+  EXPECT_EQ(last_asking(run.output()), expected::pastes_unmarked);  // at the key read
+  EXPECT_FALSE(dir.exists("dinggou.dat"));
+  ASSERT_TRUE(go_to(run, "x", expected::continue_question));
+  ASSERT_TRUE(go_to(run, "N", expected::confirm_question));
+  run.send("Y");
+  EXPECT_EQ(run.finish().exit_code, 0);
+  EXPECT_SAME_BYTES(dir.read("dinggou.dat"), expected::order_file(1, 5));
+}
+
+// The user's inputrc may be anything: a FIFO that nobody writes, a folder, a file far larger than
+// is read, files that $include each other, one the user may not read. What may be read is read,
+// nothing is waited on, and the line is edited all the same. Ctrl-B is backward-word where the
+// file binds it, backward-char where not: "abcd", Ctrl-B, "x" gives "xabcd" or "abcxd".
+TEST_F(Terminal, AnInputrcOfAnyKind) {
+  WorkDir files;
+  const std::string binding = "\"\\C-b\": backward-word\n";
+  ASSERT_EQ(::mkfifo(files.path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(files.path("folder").c_str(), 0700), 0);
+  files.write("huge", std::string(5 << 20, '#') + "\n" + binding);
+  files.write("a", "$include " + files.path("b") + "\n" + binding);
+  files.write("b", "$include " + files.path("a") + "\n");
+  files.write("closed", binding);
+  ASSERT_EQ(::chmod(files.path("closed").c_str(), 0), 0);
+  ::chmod(files.path("").c_str(), 0755);  // for a test run as another user
+  struct Case {
+    const char* file;
+    bool bound;
+  };
+  const Case cases[] = {{"fifo", false},
+                        {"folder", false},
+                        {"huge", false},
+                        {"a", true},
+                        {"closed", ::access(files.path("closed").c_str(), R_OK) == 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WorkDir dir;
+    PtyRun run(dir, {.environment = {"INPUTRC=" + files.path(c.file)}});
+    ASSERT_TRUE(at_menu(run));
+    ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
+    run.send("abcd\x02x\n");
+    EXPECT_TRUE(run.wait_for(on_terminal(expected::name_echo(c.bound ? "xabcd" : "abcxd"))));
+    run.send(
+        "\x1b"
+        "0");
+    EXPECT_EQ(run.finish().exit_code, 0);
+  }
 }
 
 // Output to a pipe whose reader has gone (dinggou | head -c 10, run on a terminal): SIGPIPE
@@ -211,12 +285,14 @@ TEST_F(Terminal, StopAndContinueWhileEditing) {
   WorkDir dir;
   PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + expected::pastes_marked + "ab"));
   run.send("\x1a");
   ASSERT_TRUE(run.wait_stopped());
   EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
+  ASSERT_TRUE(run.wait_for(expected::pastes_unmarked));  // given back with the settings
   ::kill(run.program(), SIGCONT);
-  ASSERT_TRUE(run.wait_for("\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
+  ASSERT_TRUE(
+      run.wait_for(expected::pastes_marked + "\r" + expected::name_prompt.substr(1) + "ab\x1b[J"));
   ASSERT_TRUE(go_to(run, "c\n", expected::name_echo("abc")));
   run.send("x0");
   EXPECT_EQ(run.finish().exit_code, 0);
@@ -282,10 +358,11 @@ TEST_F(Terminal, TheTerminalsSettingsAsFound) {
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_TRUE(harness::same_settings(run.settings(), run.initial_settings()));
     if (c.echoed) continue;
-    EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt +
-                                              expected::name_echo(gbk<"钢笔">) + expected::rows[0] +
-                                              expected::name_count(1) + expected::proceed + "\n" +
-                                              expected::menu + expected::farewell));
+    EXPECT_SAME_BYTES(end.output,
+                      on_terminal(expected::menu + expected::name_prompt + expected::pastes_marked +
+                                  expected::pastes_unmarked + expected::name_echo(gbk<"钢笔">) +
+                                  expected::rows[0] + expected::name_count(1) + expected::proceed +
+                                  "\n" + expected::menu + expected::farewell));
   }
 }
 
@@ -307,7 +384,7 @@ TEST_F(Terminal, SettingsChangedWhileStoppedAreTaken) {
   WorkDir dir;
   PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + expected::pastes_marked + "ab"));
   ::kill(run.program(), SIGSTOP);
   ASSERT_TRUE(run.wait_stopped());
   termios changed = run.initial_settings();
@@ -325,7 +402,7 @@ TEST_F(Terminal, AContinueInTheBackground) {
   WorkDir dir;
   PtyRun run(dir, {}, {.job_control = true});
   ASSERT_TRUE(at_menu(run));
-  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + "ab"));
+  ASSERT_TRUE(go_to(run, "2ab", expected::name_prompt + expected::pastes_marked + "ab"));
   run.send("\x1a");  // Ctrl-Z
   ASSERT_TRUE(run.wait_stopped());
   run.shell_takes_terminal();
@@ -437,7 +514,8 @@ TEST_F(Terminal, ADumbTerminalGetsNoEscapeSequences) {
 }
 
 // A terminal whose size is not set says 0 columns: the width is COLUMNS then, as the shell has
-// it. At 30 columns a line of 10 letters after the 23 columns of the prompt scrolls.
+// it. At 30 columns a line of 10 letters after the 23 columns of the prompt wraps: the seventh
+// fills the row, and the cursor goes on to the next as readline takes it there.
 TEST_F(Terminal, NoSizeThenColumns) {
   for (const char* columns : {"COLUMNS=30", "COLUMNS=200"}) {
     SCOPED_TRACE(columns);
@@ -447,8 +525,7 @@ TEST_F(Terminal, NoSizeThenColumns) {
     ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
     run.send("xxxxxxxxxx\n");
     ASSERT_TRUE(run.wait_for(on_terminal(expected::name_echo("xxxxxxxxxx"))));
-    const std::string redrawn = on_terminal("\r" + expected::name_prompt.substr(1) + "xxxx");
-    EXPECT_EQ(run.output().find(redrawn) != std::string::npos,
+    EXPECT_EQ(run.output().find("xxxxxxx \rxxx") != std::string::npos,
               columns == std::string("COLUMNS=30"));
   }
 }
@@ -511,7 +588,9 @@ TEST_F(Terminal, EndOfInputAtALineRead) {
   ASSERT_TRUE(go_to(run, "2", expected::name_prompt));
   run.send("\x04");
   const harness::Outcome end = run.finish();
-  EXPECT_SAME_BYTES(end.output, on_terminal(expected::menu + expected::name_prompt + "\n"));
+  EXPECT_SAME_BYTES(end.output,
+                    on_terminal(expected::menu + expected::name_prompt + expected::pastes_marked +
+                                expected::pastes_unmarked + "\n"));
   EXPECT_EQ(end.exit_code, 0);
 }
 

@@ -57,6 +57,20 @@ class WineConsole : public testing::Test {
   }
 };
 
+// ESC alone at a key read acts as it is pressed: the menu comes back with no other key pressed.
+TEST_F(WineConsole, EscapeAtAKeyReadActsAtOnce) {
+  WorkDir dir;
+  Tmux console(console_command(dir));
+  const std::string menu_prompt = utf8_of(encoding::gbk<" 请选择 0~3:">);
+  ASSERT_TRUE(console.wait_for(menu_prompt));
+  console.press("1");
+  ASSERT_TRUE(console.wait_for(utf8_of(expected::proceed)));
+  console.press("Escape");
+  EXPECT_TRUE(console.wait_for(menu_prompt)) << console.screen();
+  console.press("0");
+  EXPECT_TRUE(console.wait_for(utf8_of(encoding::gbk<" 谢谢使用，再见！">)));
+}
+
 // The menu shows in code page 936, keys are read without Enter, typed Chinese is found, an
 // order is recorded, and the console's code page is the user's again after the program.
 TEST_F(WineConsole, TypicalRunInCodePage936) {
